@@ -1,0 +1,16 @@
+#pragma once
+// Shortcut resolution, token privileges and the process-owner test.
+
+#include <windows.h>
+
+#include <string>
+
+// Needs COM on the calling thread. Always true; outputs stay unchanged when
+// the link cannot be read.
+bool ResolveShortcut(const std::wstring& shortcut, std::wstring& target, std::wstring& description);
+
+bool EnableDebugPrivilege();
+bool SetPrivilege(const wchar_t* name, bool enable);
+// True for processes run by SYSTEM, NETWORK SERVICE or LOCAL SERVICE, and for
+// any process whose owner cannot be read.
+bool IsServiceAccountProcess(DWORD processId);

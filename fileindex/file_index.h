@@ -1,0 +1,7 @@
+#pragma once
+// The process-wide file index manager.
+
+class CFileIndex {
+public:
+    static CFileIndex& Instance();
+};

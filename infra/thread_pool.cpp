@@ -1,0 +1,34 @@
+#include "infra/thread_pool.h"
+
+#include <windows.h>
+
+#include <chrono>
+
+std::atomic<CPwThreadPool*> g_threadPool{nullptr};
+
+CPwThreadPool::CPwThreadPool() : lastCatalogRefresh_(clock()) {}
+
+CPwThreadPool::~CPwThreadPool() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+int CPwThreadPool::Start() {
+    worker_ = std::thread(&CPwThreadPool::WorkerMain, this);
+    return 0;
+}
+
+void CPwThreadPool::Stop(CPwThreadPool* pool) {
+    if (!pool) return;
+    pool->stop_ = true;
+    delete pool;
+}
+
+void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
+    try {
+        ::CoInitialize(nullptr);
+        while (!pool->stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::CoUninitialize();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The background worker: one long-lived thread running the maintenance loop.
+
+#include <atomic>
+#include <ctime>
+#include <thread>
+
+class CPwThreadPool {
+public:
+    CPwThreadPool();
+    virtual ~CPwThreadPool();  // joins the worker, without time-out
+    CPwThreadPool(const CPwThreadPool&) = delete;
+    CPwThreadPool& operator=(const CPwThreadPool&) = delete;
+
+    int Start();
+    // Sets the stop flag and destroys the pool (the worker is joined).
+    static void Stop(CPwThreadPool* pool);
+    bool stopping() const { return stop_.load(std::memory_order_relaxed); }
+
+private:
+    static void WorkerMain(CPwThreadPool* pool);
+
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    clock_t lastCatalogRefresh_;
+};
+
+// The process-wide pool, published by start-up.
+extern std::atomic<CPwThreadPool*> g_threadPool;

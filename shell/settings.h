@@ -1,0 +1,18 @@
+#pragma once
+// The settings file "quendo.ini" in the data folder, section "participation".
+// Nothing is cached: every read and write goes to the file.
+
+#include <string>
+
+std::wstring SettingsFile();
+
+int ReadSettingInt(const wchar_t* key, int defaultValue);
+// At most 8191 characters; longer values are cut.
+std::wstring ReadSettingString(const wchar_t* key, const wchar_t* defaultValue);
+void WriteSettingInt(const wchar_t* key, int value);
+void WriteSettingString(const wchar_t* key, const std::wstring& value);
+
+// Writes the first-start value of every key the user has not set yet.
+void ApplyDefaultSettings();
+// "恢复默认" in the options dialog: writes the keys only.
+void ResetSettingsToDefaults();

@@ -1,0 +1,5 @@
+#include "shell/skin.h"
+
+void LoadSkin() {}
+
+void ReleaseSkin() {}

@@ -1,0 +1,120 @@
+#include "shell/startup.h"
+
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <new>
+
+#include "catalog/software_rules.h"
+#include "catalog/sysinfo/os_version.h"
+#include "crash/crash_filter.h"
+#include "infra/diag_log.h"
+#include "infra/thread_pool.h"
+#include "infra/win/window.h"
+#include "nicsnap/nicsnap.h"
+#include "online/rule_download.h"
+#include "report/machine_id.h"
+#include "report/report_records.h"
+#include "searchui/main_dlg.h"
+#include "searchui/searchui_res.h"
+#include "shell/client_info.h"
+#include "shell/single_instance.h"
+#include "shell/skin.h"
+#include "update/updater.h"
+
+int StartServices() {
+    CSoftwareRules& rules = CSoftwareRules::Instance();
+    rules.LoadRelations();
+    rules.LoadDescriptions();
+    rules.LoadNoUseWords();
+    rules.LoadExcludePaths();
+    rules.LoadLaunchedNames();
+
+    ClientInfo& info = ClientInfo::Instance();
+    NicSnap(info.adapterAddress, sizeof info.adapterAddress);
+    ComputeMachineId(info.adapterAddress, info.MachineId);
+
+    QueueRuleDownload();
+    StartReporter(MachineIdText(info.MachineId));
+
+    auto* pool = new (std::nothrow) CPwThreadPool;
+    if (!pool) return -1;
+    g_threadPool = pool;
+    pool->Start();
+    return 0;
+}
+
+int StopServices() {
+    CPwThreadPool::Stop(g_threadPool.exchange(nullptr));
+    return 0;
+}
+
+int RunMainWindow(const wchar_t*, int showCommand) {
+    win::CAppModule& module = win::CAppModule::Instance();
+    win::CMessageLoop loop;
+    module.AddMessageLoop(&loop);
+
+    auto dlg = std::make_unique<CMainDlg>();
+    if (!dlg->Create(nullptr, IDD_MAINDLG)) {
+        module.RemoveMessageLoop();
+        return 0;
+    }
+    ::SetWindowTextW(dlg->hwnd(), kMainWindowTitle);
+    ::ShowWindow(dlg->hwnd(), showCommand);
+    dlg->OnEditings();
+
+    int result = loop.Run();
+    module.RemoveMessageLoop();
+    dlg.reset();
+    return result;
+}
+
+int RunQuendo(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
+    ::CoInitialize(nullptr);
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    win::CAppModule::Instance().Init(instance);
+    InstallCrashFilter();
+
+    // Kept open until the process ends: it is what a second copy finds.
+    static win::unique_handle instanceEvent;
+    if (!ClaimSingleInstance(instanceEvent)) {
+        DiagLog(L"startup|another instance runs");
+        return 0;
+    }
+
+    DiagLog(L"startup|services");
+    StartServices();
+    SendFormattedReport("Type=Login&OSVersion=%s\n", OsVersionText().c_str());
+
+    auto update = std::make_unique<updater>();
+    if (update->ApplyPendingUpdate() == 1) {
+        DiagLog(L"startup|installer started");
+        return 0;
+    }
+
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    ULONG_PTR gdiplusToken = 0;
+    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    LoadSkin();
+
+    DiagLog(L"startup|window");
+    int result = RunMainWindow(commandLine, showCommand);
+
+    DiagLog(L"shutdown|updater");
+    update->Stop();
+    DiagLog(L"shutdown|logout");
+    SendFormattedReport("Type=Logout\n");
+    DiagLog(L"shutdown|services");
+    StopServices();
+    DiagLog(L"shutdown|crash filter");
+    RemoveCrashFilter();
+    Gdiplus::GdiplusShutdown(gdiplusToken);
+    win::CAppModule::Instance().Term();
+    ::CoUninitialize();
+    ReleaseSkin();
+    update.reset();
+    DiagLog(L"shutdown|done");
+    return result;
+}

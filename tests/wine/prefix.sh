@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Creates the build's Wine prefix once: its own HOME, no crash dialog, no
+# menu entries on the host, and no Z: drive (the host's whole file system,
+# which an index of fixed drives must never walk).
+set -eu
+state=$1
+. "$(dirname "$0")/env.sh"
+quendo_wine_env "$state"
+[ -f "$WINEPREFIX/.quendo-ready" ] && exit 0
+mkdir -p "$state" "$HOME"
+exec 9>"$state/.prefix-lock"
+flock 9
+[ -f "$WINEPREFIX/.quendo-ready" ] && exit 0
+rm -rf "$WINEPREFIX"
+"$WINE64" wineboot --init </dev/null >/dev/null 2>&1
+"$WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+rm -f "$WINEPREFIX/dosdevices/z:"
+# The registry reaches its files only when the server ends.
+"$WINESERVER" -w
+touch "$WINEPREFIX/.quendo-ready"

@@ -1,0 +1,34 @@
+#pragma once
+// The in-process queue to the worker thread: channel 0 carries "rule files
+// ready", channel 1 the path of a newly met shortcut. Only the worker reads.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+
+struct PumpMessage {
+    int32_t code = 0;
+    // Pointer-sized: channel 1 carries a heap text that the reader frees.
+    intptr_t data = 0;
+};
+
+class CPwMessagePump {
+public:
+    static CPwMessagePump* Instance();
+
+    CPwMessagePump();
+    virtual ~CPwMessagePump();
+    CPwMessagePump(const CPwMessagePump&) = delete;
+    CPwMessagePump& operator=(const CPwMessagePump&) = delete;
+
+    // 0, or -1 for a channel that does not exist.
+    int Post(int32_t channel, int32_t code, intptr_t data);
+    // 0 and the oldest message, or -1 (message untouched) when the channel
+    // does not exist or is empty.
+    int Get(int32_t channel, PumpMessage& message);
+
+private:
+    std::mutex lock_;
+    std::map<int32_t, std::deque<PumpMessage>> channels_;
+};

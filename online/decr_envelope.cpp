@@ -1,0 +1,3 @@
+#include "online/decr_envelope.h"
+
+void UnwrapDecrEnvelope(std::string&) {}

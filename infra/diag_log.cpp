@@ -57,18 +57,18 @@ void DiagLog(std::wstring_view message) {
     fflush(g_logFile);
 }
 
-bool OpenDiagLogAt(const std::wstring& path) {
+bool OpenDiagLogAt(const std::wstring& path, bool append) {
     {
         std::lock_guard<std::mutex> lock(g_logLock);
         if (g_logFile) fclose(g_logFile);
         // Text mode: the C run time writes "\r\n" for every "\n".
-        g_logFile = _wfopen(path.c_str(), L"wt");
+        g_logFile = _wfopen(path.c_str(), append ? L"at" : L"wt");
     }
     DiagLog(L"dumping started");
     return g_logFile != nullptr;
 }
 
-bool OpenDiagLog() {
+bool OpenDiagLog(bool append) {
     srand(::GetTickCount());
     setlocale(LC_CTYPE, ".936");
     std::wstring folder = DataFolderPath();
@@ -78,7 +78,7 @@ bool OpenDiagLog() {
         DiagLog(L"dumping started");
         return false;
     }
-    return OpenDiagLogAt(folder + DiagLogFileName(exe));
+    return OpenDiagLogAt(folder + DiagLogFileName(exe), append);
 }
 
 void CloseDiagLog() {

@@ -12,9 +12,10 @@ void DiagLog(std::wstring_view message);
 
 // Opens the log for this process (creates the data folder first) and writes
 // "dumping started". Records written before, or when the file cannot be
-// opened, reach the debugger output only.
-bool OpenDiagLog();
-bool OpenDiagLogAt(const std::wstring& path);
+// opened, reach the debugger output only. A copy started while another runs
+// appends instead of emptying the running copy's log.
+bool OpenDiagLog(bool append = false);
+bool OpenDiagLogAt(const std::wstring& path, bool append = false);
 void CloseDiagLog();
 
 // "quendo.exe" -> "quendo.diagnose": the last three characters are replaced.

@@ -19,6 +19,11 @@ bool CMainDlg::OnInitDialog() {
                               hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SEARCH_EDIT)),
                               win::CAppModule::Instance().instance(), nullptr);
     ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    // The grey hint under the box until the full search box replaces it.
+    HWND hint = ::CreateWindowExW(0, L"STATIC", ReadSettingString(L"lastSoftwareSearchString", L"").c_str(),
+                                  WS_CHILD | WS_VISIBLE, 30, 40, rc.right - 60, 24, hwnd_, nullptr,
+                                  win::CAppModule::Instance().instance(), nullptr);
+    ::SendMessageW(hint, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     ::SetFocus(edit_);
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include "infra/diag_log.h"
 #include "shell/settings.h"
+#include "shell/single_instance.h"
 #include "shell/startup.h"
 
 namespace {
@@ -13,7 +14,9 @@ namespace {
 // diagnostic log, the socket library and the diagnostic switches.
 struct ProcessStatics {
     ProcessStatics() {
-        OpenDiagLog();
+        // A second copy only brings the first forward and ends: it must not
+        // empty the running copy's log.
+        OpenDiagLog(IsAnotherInstanceRunning());
         WSADATA data;
         socketsReady = ::WSAStartup(0x0202, &data) == 0;
         InitDiagChannels(ReadSettingInt(L"dump_file_list", 0) != 0, ReadSettingInt(L"enable_monitor_lnk", 0) != 0,

@@ -12,3 +12,8 @@ bool ClaimSingleInstance(win::unique_handle& event) {
     event.reset();
     return false;
 }
+
+bool IsAnotherInstanceRunning() {
+    win::unique_handle event(::OpenEventW(SYNCHRONIZE, FALSE, kInstanceEventName));
+    return event.valid();
+}

@@ -10,3 +10,5 @@ constexpr wchar_t kMainWindowTitle[] = L"quendo";
 // window forward. The event stays open in the returned owner for the life of
 // the process.
 bool ClaimSingleInstance(win::unique_handle& event);
+// True while a copy holds the event; does not claim it.
+bool IsAnotherInstanceRunning();

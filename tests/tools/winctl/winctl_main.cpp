@@ -1,0 +1,112 @@
+// winctl.exe: a console helper for test scripts that drive our windows from
+// outside. Windows are found by their exact title (top-level windows of any
+// process in the Wine session).
+//
+//   winctl find <title> [timeout-ms]       exit 0 once the window exists
+//   winctl gone <title> [timeout-ms]       exit 0 once no such window exists
+//   winctl close <title>                   post WM_CLOSE
+//   winctl post <title> <msg> [wp] [lp]    post a message
+//   winctl send <title> <msg> [wp] [lp]    send a message, print its answer
+//   winctl rect <title>                    print "left top right bottom"
+//   winctl visible <title>                 print 1 or 0
+//   winctl focus <title>                   bring it to the foreground
+//
+// Numbers may be decimal or 0x-prefixed hexadecimal. Exit codes: 0 done,
+// 1 window not found (or still there for "gone"), 2 bad command line.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr DWORD kPollMs = 50;
+
+bool ParseNumber(const wchar_t* text, long long& value) {
+    if (!text || !*text) return false;
+    wchar_t* end = nullptr;
+    value = std::wcstoll(text, &end, 0);
+    return end && *end == L'\0';
+}
+
+HWND FindByTitle(const wchar_t* title) { return ::FindWindowW(nullptr, title); }
+
+bool WaitFor(const wchar_t* title, DWORD timeoutMs, bool wantPresent) {
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        if ((FindByTitle(title) != nullptr) == wantPresent) return true;
+        if (::GetTickCount64() >= deadline) return false;
+        ::Sleep(kPollMs);
+    }
+}
+
+int Usage() {
+    std::fwprintf(stderr,
+                  L"usage: winctl find|gone <title> [timeout-ms]\n"
+                  L"       winctl close|rect|visible|focus <title>\n"
+                  L"       winctl post|send <title> <msg> [wparam] [lparam]\n");
+    return 2;
+}
+
+bool ReadMessageArgs(int argc, wchar_t** argv, UINT& msg, WPARAM& wp, LPARAM& lp) {
+    long long m = 0, w = 0, l = 0;
+    if (argc < 4 || !ParseNumber(argv[3], m)) return false;
+    if (argc > 4 && !ParseNumber(argv[4], w)) return false;
+    if (argc > 5 && !ParseNumber(argv[5], l)) return false;
+    msg = static_cast<UINT>(m);
+    wp = static_cast<WPARAM>(w);
+    lp = static_cast<LPARAM>(l);
+    return true;
+}
+
+int Run(int argc, wchar_t** argv) {
+    if (argc < 3) return Usage();
+    const std::wstring command = argv[1];
+    const wchar_t* title = argv[2];
+
+    if (command == L"find" || command == L"gone") {
+        long long timeout = 0;
+        if (argc > 3 && (!ParseNumber(argv[3], timeout) || timeout < 0)) return Usage();
+        return WaitFor(title, static_cast<DWORD>(timeout), command == L"find") ? 0 : 1;
+    }
+
+    HWND hwnd = FindByTitle(title);
+    if (command == L"post" || command == L"send") {
+        UINT msg = 0;
+        WPARAM wp = 0;
+        LPARAM lp = 0;
+        if (!ReadMessageArgs(argc, argv, msg, wp, lp)) return Usage();
+        if (!hwnd) return 1;
+        if (command == L"post") return ::PostMessageW(hwnd, msg, wp, lp) ? 0 : 1;
+        DWORD_PTR answer = 0;
+        if (!::SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &answer)) return 1;
+        std::wprintf(L"%lld\n", static_cast<long long>(answer));
+        return 0;
+    }
+    if (command != L"close" && command != L"rect" && command != L"visible" && command != L"focus") return Usage();
+    if (!hwnd) return 1;
+    if (command == L"close") return ::PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (command == L"visible") {
+        std::wprintf(L"%d\n", ::IsWindowVisible(hwnd) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"focus") return ::SetForegroundWindow(hwnd) ? 0 : 1;
+    RECT rc{};
+    if (!::GetWindowRect(hwnd, &rc)) return 1;
+    std::wprintf(L"%ld %ld %ld %ld\n", rc.left, rc.top, rc.right, rc.bottom);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    try {
+        int rc = Run(argc, argv);
+        std::fflush(stdout);
+        return rc;
+    } catch (...) {
+        return 2;
+    }
+}

@@ -13,7 +13,7 @@ rm -rf "$data"
 
 "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   win=$(xdotool search --name '^quendo$' 2>/dev/null | head -n1)
   [ -n "$win" ] && break
   sleep 0.1

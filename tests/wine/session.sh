@@ -24,8 +24,10 @@ start_display() {
 
 case "$action" in
 start)
-  "$here/prefix.sh" "$state"
+  # Display first: a prefix made with a display also builds Wine's font cache
+  # (the CJK fonts take many seconds), which the first window would pay for.
   start_display
+  "$here/prefix.sh" "$state"
   . "$here/env.sh"
   quendo_wine_env "$state"
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true

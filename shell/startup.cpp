@@ -75,7 +75,7 @@ int RunQuendo(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
     win::CAppModule::Instance().Init(instance);
-    InstallCrashFilter();
+    LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = InstallCrashFilter(kStartupDumpType);
 
     // Kept open until the process ends: it is what a second copy finds.
     static win::unique_handle instanceEvent;
@@ -109,7 +109,7 @@ int RunQuendo(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
     DiagLog(L"shutdown|services");
     StopServices();
     DiagLog(L"shutdown|crash filter");
-    RemoveCrashFilter();
+    RemoveCrashFilter(previousFilter);
     Gdiplus::GdiplusShutdown(gdiplusToken);
     win::CAppModule::Instance().Term();
     ::CoUninitialize();

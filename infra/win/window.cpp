@@ -141,6 +141,13 @@ HWND CDialogBase::Create(HWND parent, int templateId, HINSTANCE instance) {
                                 reinterpret_cast<LPARAM>(this));
 }
 
+HWND CDialogBase::CreateIndirect(HWND parent, const DLGTEMPLATE* templ, HINSTANCE instance) {
+    modal_ = false;
+    if (!instance) instance = CAppModule::Instance().instance();
+    return ::CreateDialogIndirectParamW(instance, templ, parent, &CDialogBase::DialogProc,
+                                        reinterpret_cast<LPARAM>(this));
+}
+
 INT_PTR CDialogBase::DoModal(HWND parent, int templateId, HINSTANCE instance) {
     modal_ = true;
     if (!instance) instance = CAppModule::Instance().instance();

@@ -97,6 +97,8 @@ public:
     HWND hwnd() const { return hwnd_; }
 
     HWND Create(HWND parent, int templateId, HINSTANCE instance = nullptr);
+    // From a template already in memory, e.g. one language version of it.
+    HWND CreateIndirect(HWND parent, const DLGTEMPLATE* templ, HINSTANCE instance = nullptr);
     INT_PTR DoModal(HWND parent, int templateId, HINSTANCE instance = nullptr);
     void DestroyWindow();
 

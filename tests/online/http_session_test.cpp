@@ -1,0 +1,102 @@
+#include "online/http_session.h"
+
+#include <gtest/gtest.h>
+
+#include "catalog/sysinfo/text.h"
+#include "tests/online/local_http_server.h"
+
+namespace {
+
+const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.2; .NET CLR 1.1.4322; .NET CLR 2.0.50727)";
+
+TEST(HttpSession, GetReturnsBodyOnlyFor200) {
+    std::string binary("\x00\x01{\xFF}\r\n", 7);
+    LocalHttpServer server(RouteTable({
+        {"/software/relate?v=1", {200, "{\"a\":1}", ""}},
+        {"/bin", {200, binary, ""}},
+        {"/empty", {200, "", ""}},
+        {"/broken", {500, "oops", ""}},
+    }));
+    CPwHttpSession& http = CPwHttpSession::Instance();
+    EXPECT_EQ("{\"a\":1}", http.HttpGet(server.base() + L"/software/relate?v=1"));
+    EXPECT_EQ(binary, http.HttpGet(server.base() + L"/bin"));
+    EXPECT_EQ("", http.HttpGet(server.base() + L"/empty"));
+    EXPECT_EQ("", http.HttpGet(server.base() + L"/missing"));
+    EXPECT_EQ("", http.HttpGet(server.base() + L"/broken"));
+
+    auto requests = server.requests();
+    ASSERT_EQ(5u, requests.size());
+    const HttpRequest& first = requests[0];
+    EXPECT_EQ("GET", first.method);
+    EXPECT_EQ("/software/relate?v=1", first.target);
+    EXPECT_EQ(kUserAgent, first.Header("User-Agent"));
+    EXPECT_EQ("text/html", first.Header("Content-Type"));
+    EXPECT_EQ("*/*", first.Header("Accept"));
+    EXPECT_EQ("", first.body);
+}
+
+TEST(HttpSession, LargeBodyArrivesWhole) {
+    std::string big(300 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131);
+    LocalHttpServer server(RouteTable({{"/big", {200, big, ""}}}));
+    EXPECT_EQ(big, CPwHttpSession::Instance().HttpGet(server.base() + L"/big"));
+}
+
+TEST(HttpSession, PostSendsUtf8FormAndReadsStatus) {
+    LocalHttpServer server(RouteTable({{"/api/report", {200, "thanks", ""}}}));
+    CPwHttpSession& http = CPwHttpSession::Instance();
+    std::wstring form = L"content=搜索很快&contact=a@b.cn";
+    EXPECT_EQ(0, http.HttpPost(server.base() + L"/api/report", form));
+    EXPECT_EQ(-1, http.HttpPost(server.base() + L"/api/missing", form));
+
+    auto requests = server.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ("POST", requests[0].method);
+    EXPECT_EQ("application/x-www-form-urlencoded", requests[0].Header("Content-Type"));
+    EXPECT_EQ(kUserAgent, requests[0].Header("User-Agent"));
+    EXPECT_EQ(WideToUtf8(form), requests[0].body);
+}
+
+TEST(HttpSession, FailuresGiveEmptyTextAndMinusOne) {
+    // A port nobody listens on: take one from a server that is gone again.
+    std::wstring closed;
+    {
+        LocalHttpServer gone(RouteTable({}));
+        closed = gone.base();
+    }
+    CPwHttpSession& http = CPwHttpSession::Instance();
+    EXPECT_EQ("", http.HttpGet(closed + L"/software/relate?v=1"));
+    EXPECT_EQ(-1, http.HttpPost(closed + L"/api/report", L"content=x"));
+
+    // URLs that do not split: the request fails at WinINet, nothing else.
+    const std::wstring broken[] = {L"", L"http://127.0.0.1", L"http://127.0.0.1:/x", L"http://127.0.0.1:99999/x",
+                                   L"http://" + std::wstring(300, L'h') + L"/x",
+                                   L"http://127.0.0.1/" + std::wstring(300, L'p')};
+    for (const auto& url : broken) {
+        EXPECT_EQ("", http.HttpGet(url));
+        EXPECT_EQ(-1, http.HttpPost(url, L"content=x"));
+    }
+}
+
+TEST(HttpSession, GarbageAnswersAreFailures) {
+    const HttpAnswer garbage[] = {
+        {0, "", "\x01\x02\x03 not http at all\r\n\r\n"},
+        {0, "", "HTTP/1.1 abc Whatever\r\nContent-Length: 3\r\n\r\nabc"},
+        {0, "", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\n{}"},
+        {0, "", "HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\n{}"},
+        {0, "", "\r\n\r\n"},
+    };
+    for (const auto& answer : garbage) {
+        LocalHttpServer server([&](const HttpRequest&) { return answer; });
+        EXPECT_EQ("", CPwHttpSession::Instance().HttpGet(server.base() + L"/software/relate?v=1")) << answer.raw;
+        EXPECT_EQ(-1, CPwHttpSession::Instance().HttpPost(server.base() + L"/api/report", L"c=1")) << answer.raw;
+    }
+}
+
+TEST(HttpSession, OversizedBodyIsRefused) {
+    std::string huge(kMaxHttpBody + 1, 'z');
+    LocalHttpServer server(RouteTable({{"/huge", {200, huge, ""}}}));
+    EXPECT_EQ("", CPwHttpSession::Instance().HttpGet(server.base() + L"/huge"));
+}
+
+}  // namespace

@@ -30,9 +30,10 @@ function(quendo_test name)
 endfunction()
 
 # quendo_script_test(<name> <script> <args>...): a shell script that drives
-# the built programs from outside, in the same Wine session.
+# the built programs from outside, in the same Wine session. Such scripts
+# share the prefix's data folder and the display: they never run together.
 function(quendo_script_test name script)
   add_test(NAME ${name} COMMAND bash ${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RESOURCE_LOCK quendo_profile
     ENVIRONMENT "QUENDO_WINE_STATE=${QUENDO_WINE_STATE};QUENDO_WINE_SCRIPTS=${QUENDO_WINE_SCRIPTS};QUENDO_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()

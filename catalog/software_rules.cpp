@@ -1,26 +1,178 @@
 #include "catalog/software_rules.h"
 
-// Until the rule files are read, nothing is excluded and nothing described.
+#include <vector>
+
+#include "catalog/json_path_map.h"
+#include "catalog/path_parts.h"
+#include "catalog/software_sources.h"
+#include "catalog/sysinfo/text.h"
+#include "infra/data_folder.h"
+
+namespace {
+
+using Hold = std::lock_guard<std::mutex>;
+
+JsonPathMap LoadRuleFile(const wchar_t* name) {
+    JsonPathMap map;
+    LoadJsonPathMap(DataFolderPath() + name, map);
+    return map;
+}
+
+bool IsAscii(wchar_t c) { return c <= 0x7F; }
+
+bool ContainsCommonInstallerWord(const std::wstring& word) {
+    for (const wchar_t* common : {L"setup", L"update", L"unins", L"platform"}) {
+        if (word.find(common) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 CSoftwareRules& CSoftwareRules::Instance() {
     static CSoftwareRules rules;
     return rules;
 }
 
-int CSoftwareRules::LoadRelations() { return 0; }
-int CSoftwareRules::LoadDescriptions() { return 0; }
-int CSoftwareRules::LoadNoUseWords() { return 0; }
-int CSoftwareRules::LoadExcludePaths() { return 0; }
-int CSoftwareRules::LoadLaunchedNames() { return 0; }
-
-void CSoftwareRules::ReloadRules() {
-    LoadRelations();
-    LoadDescriptions();
-    LoadNoUseWords();
-    LoadExcludePaths();
+int CSoftwareRules::LoadRelations() {
+    Hold hold(lock_);
+    LoadRelationsLocked();
+    return 0;
 }
 
-bool CSoftwareRules::IsNoUse(const std::wstring&) { return false; }
-bool CSoftwareRules::IsLaunched(const std::wstring&) { return false; }
-bool CSoftwareRules::IsExcludedPath(const std::wstring&) { return false; }
-std::wstring CSoftwareRules::Describe(const std::wstring&) { return {}; }
+int CSoftwareRules::LoadDescriptions() {
+    Hold hold(lock_);
+    LoadDescriptionsLocked();
+    return 0;
+}
+
+int CSoftwareRules::LoadNoUseWords() {
+    Hold hold(lock_);
+    LoadNoUseWordsLocked();
+    return 0;
+}
+
+int CSoftwareRules::LoadExcludePaths() {
+    Hold hold(lock_);
+    LoadExcludePathsLocked();
+    return 0;
+}
+
+int CSoftwareRules::LoadLaunchedNames() {
+    Hold hold(lock_);
+    std::vector<std::wstring> programs;
+    ReadLaunchedPrograms(programs);
+    for (const std::wstring& program : programs) launchedNames_.insert(PathStem(LowerKeepWide(program)));
+    return 0;
+}
+
+void CSoftwareRules::ReloadRules() {
+    Hold hold(lock_);
+    LoadRelationsLocked();
+    LoadDescriptionsLocked();
+    LoadNoUseWordsLocked();
+    LoadExcludePathsLocked();
+}
+
+// Texts of "rule.json" are code page 936 bytes: a word written as a \u escape
+// arrives as UTF-8 and would never match what the user types.
+void CSoftwareRules::LoadRelationsLocked() {
+    for (const auto& [path, value] : LoadRuleFile(L"rule.json")) {
+        std::wstring key = GbkToWide(path);
+        if (!key.empty()) key.erase(0, 1);
+        size_t bracket = key.rfind(L'[');
+        if (bracket != std::wstring::npos) key.resize(bracket);
+        AddRelationLocked(LowerKeepWide(key), LowerKeepWide(GbkToWide(value)));
+    }
+}
+
+// Folding happens after the conversion: folding the 936 bytes first would
+// also change trail bytes that happen to lie in A-Z.
+void CSoftwareRules::LoadDescriptionsLocked() {
+    for (const auto& [path, value] : LoadRuleFile(L"exedes.json")) {
+        std::wstring key = LowerKeepWide(GbkToWide(path.substr(path.empty() ? 0 : 1)));
+        descriptions_.emplace(key, Utf8ToWide(value));
+    }
+}
+
+void CSoftwareRules::LoadNoUseWordsLocked() {
+    for (const auto& entry : LoadRuleFile(L"nouse.json")) {
+        std::wstring word = Utf8ToWide(entry.second);
+        if (ContainsCommonInstallerWord(word))
+            noUseWords_.push_front(word);
+        else
+            noUseWords_.push_back(word);
+    }
+    noUseWords_.push_back(L"卸载");
+}
+
+void CSoftwareRules::LoadExcludePathsLocked() {
+    JsonPathMap map = LoadRuleFile(L"excludepath.json");
+    excludedPaths_.clear();
+    for (const auto& entry : map) excludedPaths_.insert(LowerKeepWide(GbkToWide(entry.second)));
+}
+
+bool CSoftwareRules::IsNoUse(const std::wstring& text) {
+    Hold hold(lock_);
+    for (const std::wstring& word : noUseWords_) {
+        if (text.find(word) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
+bool CSoftwareRules::IsLaunched(const std::wstring& name) {
+    Hold hold(lock_);
+    return launchedNames_.count(name) != 0;
+}
+
+bool CSoftwareRules::IsExcludedPath(const std::wstring& path) {
+    Hold hold(lock_);
+    const std::wstring folded = LowerKeepWide(path);
+    for (const std::wstring& pattern : excludedPaths_) {
+        if (MatchPathPattern(folded, pattern)) return true;
+    }
+    return false;
+}
+
+std::wstring CSoftwareRules::Describe(const std::wstring& name) {
+    Hold hold(lock_);
+    auto it = descriptions_.find(name);
+    return it == descriptions_.end() ? name : it->second;
+}
+
+void CSoftwareRules::ExpandKeyword(const std::wstring& keyword, std::set<std::wstring>& names) {
+    Hold hold(lock_);
+    if (keyword.size() == 1 && IsAscii(keyword[0])) {
+        names.insert(keyword);
+        return;
+    }
+    const bool prefix = keyword.size() == 2 && IsAscii(keyword[0]) && IsAscii(keyword[1]);
+    for (const auto& [key, name] : relations_) {
+        bool match = prefix ? key.compare(0, keyword.size(), keyword) == 0 : key.find(keyword) != std::wstring::npos;
+        if (match) names.insert(name);
+    }
+    names.insert(keyword);
+}
+
+void CSoftwareRules::AddDescription(const std::wstring& name, const std::wstring& text) {
+    Hold hold(lock_);
+    descriptions_.emplace(name, text);
+}
+
+void CSoftwareRules::AddRelation(const std::wstring& key, const std::wstring& name) {
+    Hold hold(lock_);
+    AddRelationLocked(key, name);
+}
+
+size_t CSoftwareRules::RelationCount() {
+    Hold hold(lock_);
+    return relations_.size();
+}
+
+void CSoftwareRules::AddRelationLocked(const std::wstring& key, const std::wstring& name) {
+    auto range = relations_.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == name) return;
+    }
+    relations_.emplace(key, name);
+}

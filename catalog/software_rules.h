@@ -1,21 +1,54 @@
 #pragma once
 // The rule store: server rule files plus the programs the user has launched.
+// One lock guards everything; the catalogue may hold its own lock while
+// calling in here, never the reverse.
 
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 class CSoftwareRules {
 public:
     static CSoftwareRules& Instance();
 
+    CSoftwareRules() = default;
+    CSoftwareRules(const CSoftwareRules&) = delete;
+    CSoftwareRules& operator=(const CSoftwareRules&) = delete;
+
+    // "rule.json", "exedes.json", "nouse.json", "excludepath.json" in the
+    // data folder; the UserAssist records. Always 0: a bad file is ignored.
     int LoadRelations();
     int LoadDescriptions();
     int LoadNoUseWords();
     int LoadExcludePaths();
     int LoadLaunchedNames();
+    // The four file loads in one hold of the lock.
     void ReloadRules();
 
     bool IsNoUse(const std::wstring& text);
     bool IsLaunched(const std::wstring& name);
     bool IsExcludedPath(const std::wstring& path);
+    // The description of an executable name, or the name itself.
     std::wstring Describe(const std::wstring& name);
+    // The keyword (never empty) plus every name related to it.
+    void ExpandKeyword(const std::wstring& keyword, std::set<std::wstring>& names);
+    void AddDescription(const std::wstring& name, const std::wstring& text);
+    void AddRelation(const std::wstring& key, const std::wstring& name);
+    size_t RelationCount();
+
+private:
+    void LoadRelationsLocked();
+    void LoadDescriptionsLocked();
+    void LoadNoUseWordsLocked();
+    void LoadExcludePathsLocked();
+    void AddRelationLocked(const std::wstring& key, const std::wstring& name);
+
+    std::multimap<std::wstring, std::wstring> relations_;
+    std::map<std::wstring, std::wstring> descriptions_;
+    std::deque<std::wstring> noUseWords_;
+    std::set<std::wstring> launchedNames_;
+    std::set<std::wstring> excludedPaths_;
+    std::mutex lock_;
 };

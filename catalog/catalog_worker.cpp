@@ -1,0 +1,30 @@
+#include "catalog/catalog_worker.h"
+
+#include <deque>
+#include <vector>
+
+#include "catalog/software_catalog.h"
+#include "catalog/software_index.h"
+#include "catalog/software_sources.h"
+
+int RebuildSoftwareCatalog() {
+    std::vector<ShortcutItem> found;
+    CollectShortcuts(found);
+    std::deque<ShortcutItem> items(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return CSoftwareCatalog::Instance().Rebuild(items);
+}
+
+int InsertCataloguedSoftware() {
+    std::vector<SoftwareEntry> entries;
+    CSoftwareCatalog::Instance().TakeEntries(entries);
+    return InsertSoftwareEntries(entries);
+}
+
+bool RefreshSoftwareCatalogIfDue(clock_t& lastRefresh) {
+    clock_t now = clock();
+    if (now - lastRefresh <= 60 * CLOCKS_PER_SEC) return false;
+    lastRefresh = now;
+    CSoftwareCatalog::Instance().RefreshProcesses();
+    RebuildSoftwareCatalog();
+    return true;
+}

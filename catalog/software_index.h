@@ -1,0 +1,10 @@
+#pragma once
+// Hands programs to the index's "software" database, where a path already
+// present keeps its row and its usage count.
+
+#include <vector>
+
+#include "catalog/software_hit.h"
+
+// Consumes the entries. 0.
+int InsertSoftwareEntries(std::vector<SoftwareEntry>& entries);

@@ -1,0 +1,35 @@
+#pragma once
+// The ranking behind the software searches, with the index lookup, the
+// catalogue and the rule store passed in.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalog/software_hit.h"
+
+class CSoftwareCatalog;
+class CSoftwareRules;
+
+// Score to folded full path; equal scores keep their insertion order. The
+// score is 64-bit so that a huge usage count cannot wrap round.
+using ScoreMap = std::multimap<int64_t, std::wstring>;
+
+// One query of the "software" database: full paths and their usage counts.
+using SoftwareLookup = std::function<int(const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
+                                         std::vector<int32_t>& usageCounts)>;
+
+struct SoftwareRanking {
+    CSoftwareCatalog& catalog;
+    CSoftwareRules& rules;
+    SoftwareLookup lookup;
+};
+
+// The process-wide catalogue and rule store over the "software" database.
+SoftwareRanking DefaultSoftwareRanking();
+
+int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword);
+int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword, std::vector<SoftwareHit>& hits);
+int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<SoftwareHit>& hits);

@@ -1,24 +1,70 @@
 #pragma once
-// The search box: a borderless modeless dialog from template 209.
+// The search box: a borderless modeless dialog from template 209 with six
+// category buttons, four caption buttons and the search edit; the results
+// hang below it in a pop-up. A 2 ms poll of the edit's text runs the searches.
 
+#include <array>
+#include <memory>
+#include <string>
+
+#include "infra/win/handle.h"
 #include "infra/win/window.h"
+#include "searchui/result_popup.h"
+#include "searchui/search_edit.h"
+#include "shell/image_button.h"
+#include "shell/tray_icon.h"
 
 class CMainDlg : public win::CDialogBase, public win::IMessageFilter, public win::IIdleHandler {
 public:
-    static constexpr UINT kCloseMessage = WM_USER + 6;
+    static constexpr int kTemplateId = 209;
+    static constexpr UINT_PTR kPollTimer = 4661;
+    static constexpr UINT kPollPeriodMs = 2;
+
+    CMainDlg();
+    ~CMainDlg() override;
 
     bool PreTranslateMessage(MSG* msg) override;
     bool OnIdle() override;
-    // One search pass over the current text and category.
+    // One search pass over the current text and category, then the list.
     void OnEditings();
+    void showSWlist(const std::wstring& text, int row);
+    bool hidden() const { return hidden_ != 0; }
 
 protected:
     bool OnInitDialog() override;
-    void OnCancel() override;
+    bool OnCommand(WORD id, WORD code, HWND control) override;
+    void OnOK() override {}
+    void OnCancel() override {}
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) override;
 
 private:
-    void CloseProgram(bool waitForTray);
+    enum Button { kClose, kMinimise, kOptions, kFeedback, kFirstCategory, kButtonCount = kFirstCategory + 6 };
 
-    HWND edit_ = nullptr;
+    void CreateButtons();
+    void LayoutButtons();
+    void CreateEdit();
+    void CheckCategory(const std::wstring& name);
+    void OnButtonPressed(HWND button);
+    void OnHotKey(WPARAM id, LPARAM lp);
+    void ShowBox();
+    void HideBox();
+    void HideWithRecord(const wchar_t* way);
+    void PlacePopup(int row);
+    void MoveBy(int dx, int dy);
+    void PollText();
+    void FillSoftware(const std::wstring& text);
+    void FillFiles(const std::wstring& text, const std::wstring& category);
+    void InsertRow(int row, const std::wstring& text);
+    void CloseProgram(bool waitForTray);
+    bool OnMouse(UINT msg, LPARAM lp);
+
+    CResultPopup popup_;
+    CSearchEdit edit_;
+    std::unique_ptr<CTrayIcon> tray_;
+    bool dragging_ = false;
+    POINT dragPoint_{};
+    unsigned char hidden_ = 0;
+    std::array<CImageButton, kButtonCount> buttons_;
+    win::unique_hbrush background_;
+    std::wstring lastText_;
 };

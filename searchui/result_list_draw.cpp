@@ -1,0 +1,136 @@
+// Drawing of the result rows with GDI+: every row from scratch on each
+// WM_DRAWITEM, its icon loaded from the shell each time.
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <vector>
+
+#include "catalog/shell_folders.h"
+#include "infra/win/handle.h"
+#include "searchui/result_list.h"
+#include "searchui/result_store.h"
+#include "searchui/row_text.h"
+#include "searchui/ui_state.h"
+#include "shell/settings.h"
+#include "shell/skin.h"
+#include "shell/skin_icons.h"
+
+namespace {
+
+constexpr int kTextLeft = 38;
+constexpr Gdiplus::ARGB kSelectedBack = 0xFF72C4EF;
+constexpr Gdiplus::ARGB kNotFoundSelectedBack = 0xFFE2EBFF;
+constexpr Gdiplus::ARGB kDetailColour = 0xFF166085;
+
+RECT ItemRect(HWND list, int row, int part) {
+    RECT r{};
+    r.left = part;
+    ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+Gdiplus::RectF ToRectF(LONG left, LONG top, LONG right, LONG bottom) {
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(left), static_cast<Gdiplus::REAL>(top),
+                          static_cast<Gdiplus::REAL>(right - left), static_cast<Gdiplus::REAL>(bottom - top));
+}
+
+std::wstring ItemText(HWND list, int row) {
+    std::vector<wchar_t> buffer(1024, L'\0');
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer.data();
+}
+
+void DrawIconScaled(Gdiplus::Graphics& g, HICON icon, int x, int y, int size) {
+    win::unique_hicon owned(icon);
+    auto bitmap = IconToBitmap(owned.get());
+    if (bitmap) g.DrawImage(bitmap.get(), x, y, size, size);
+}
+
+}  // namespace
+
+void CStartListViewCtrl::DrawItem(const DRAWITEMSTRUCT& dis) {
+    const int row = static_cast<int>(dis.itemID);
+    if (UiState().notFound) {
+        UpdateEditIcon();
+        DrawNotFoundRow(dis.hDC);
+        return;
+    }
+    if (row == SelectedRow()) UpdateEditIcon();
+    DrawRow(dis.hDC, row);
+}
+
+void CStartListViewCtrl::DrawRow(HDC dc, int row) {
+    const ResultStore& store = ResultStore::Instance();
+    const bool selected = row == SelectedRow();
+    const RECT r = ItemRect(hwnd_, row, LVIR_BOUNDS);
+    Gdiplus::Graphics g(dc);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    Gdiplus::SolidBrush back(Gdiplus::Color(selected ? kSelectedBack : 0xFFFFFFFF));
+    g.FillRectangle(&back, ToRectF(r.left, r.top, r.right, r.bottom));
+
+    const std::wstring name = RowName(ItemText(hwnd_, row));
+    const std::wstring path = store.Path(row);
+    const std::wstring detail = ShortenPath(path);
+    const bool folder = IsShellFolderName(name);
+    Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    format.SetTrimming(Gdiplus::StringTrimmingEllipsisPath);
+    if (detail.empty() || folder) {
+        Gdiplus::Font font(L"Arial", 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        g.DrawString(name.c_str(), -1, &font, ToRectF(r.left + kTextLeft, r.top, r.right, r.bottom), &format, &black);
+    } else {
+        Gdiplus::Font nameFont(L"Arial", 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+        Gdiplus::Font detailFont(L"Arial", 10, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+        Gdiplus::SolidBrush detailBrush(Gdiplus::Color(selected ? 0xFF000000 : kDetailColour));
+        g.DrawString(name.c_str(), -1, &nameFont, ToRectF(r.left + kTextLeft, r.top + 2, r.right, r.bottom), &format,
+                     &black);
+        g.DrawString(detail.c_str(), -1, &detailFont,
+                     ToRectF(r.left + kTextLeft, r.top + 20, r.right, r.top + 20 + kRowHeight / 2), &format,
+                     &detailBrush);
+    }
+    const RECT icon = ItemRect(hwnd_, row, LVIR_ICON);
+    DrawIconScaled(g, folder ? ShellFolderIcon(name) : AssociatedIcon(path), icon.left + 2, icon.top + 3, 30);
+}
+
+void CStartListViewCtrl::DrawNotFoundRow(HDC dc) {
+    const std::wstring engine = ReadSettingString(L"DefaultSearchEngine", L"");
+    const bool selected = SelectedRow() == 0;
+    const RECT r = ItemRect(hwnd_, 0, LVIR_BOUNDS);
+    const RECT label = ItemRect(hwnd_, 0, LVIR_LABEL);
+    const RECT iconRect = ItemRect(hwnd_, 0, LVIR_ICON);
+    Gdiplus::Graphics g(dc);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    Gdiplus::SolidBrush back(Gdiplus::Color(selected ? kNotFoundSelectedBack : 0xFFFFFFFF));
+    g.FillRectangle(&back, ToRectF(r.left, r.top, r.right, r.bottom));
+
+    const std::wstring text = NotFoundText(engine, EditText(260));
+    Gdiplus::Font font(L"宋体", 10, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+    Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
+    g.DrawString(text.c_str(), -1, &font, ToRectF(label.left + 42, r.top + 13, r.right, r.bottom), nullptr, &black);
+
+    const wchar_t* iconFile = engine == L"baidu" ? L"baidu.ico" : engine == L"google" ? L"google.ico" : nullptr;
+    if (!iconFile) return;
+    win::unique_hicon icon(LoadIconFile(SkinFolder() + iconFile));
+    auto bitmap = IconToBitmap(icon.get());
+    if (bitmap)
+        g.DrawImage(bitmap.get(), static_cast<int>(iconRect.left), static_cast<int>(r.top + 2),
+                    static_cast<int>(bitmap->GetWidth()), static_cast<int>(bitmap->GetHeight()));
+}
+
+void CStartListViewCtrl::UpdateEditIcon() {
+    HWND edit = UiState().edit;
+    if (!edit) return;
+    const ResultStore& store = ResultStore::Instance();
+    const int row = SelectedRow();
+    const std::wstring name = store.Name(row);
+    const std::wstring source = IsShellFolderName(name) ? name : store.Path(row);
+    ::SendMessageW(edit, kMsgEditIcon, 0, reinterpret_cast<LPARAM>(source.c_str()));
+}

@@ -1,0 +1,42 @@
+#include "searchui/result_popup.h"
+
+#include "searchui/popup_geometry.h"
+#include "searchui/ui_state.h"
+
+bool CResultPopup::OnInitDialog() {
+    UiState().list = list_.Create(hwnd_);
+    return false;
+}
+
+bool CResultPopup::OnCommand(WORD id, WORD, HWND) {
+    if (id == CStartListViewCtrl::kCmdOpenFolder) list_.OpenEntry(L"ByMenu", 0);
+    else if (id == CStartListViewCtrl::kCmdDelete) list_.DeleteEntry();
+    else return false;
+    return true;
+}
+
+bool CResultPopup::HandleMessage(UINT msg, WPARAM, LPARAM lp, INT_PTR& result) {
+    // The list measures its rows while it is being created, before it is
+    // subclassed and can answer for itself.
+    if (msg == WM_MEASUREITEM) {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        if (measure->CtlType != ODT_LISTVIEW) return false;
+        measure->itemHeight = kRowHeight;
+        result = TRUE;
+        return true;
+    }
+    return false;
+}
+
+void CResultPopup::Place(const RECT& box, int row) {
+    const int rows = list_.RowCount();
+    const RECT r = PopupRect(box, rows);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    ::SetWindowPos(hwnd_, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (rows > 0) list_.SelectRow(row);
+    ::SendMessageW(list_.hwnd(), kMsgListSize, static_cast<WPARAM>(width), height);
+    ::SendMessageW(list_.hwnd(), kMsgListRows, static_cast<WPARAM>(rows), 0);
+    // An empty list leaves no bare border line under the box.
+    ::ShowWindow(hwnd_, rows > 0 ? SW_SHOWNOACTIVATE : SW_HIDE);
+}

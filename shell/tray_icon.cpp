@@ -1,0 +1,73 @@
+#include "shell/tray_icon.h"
+
+#include <algorithm>
+
+#include "infra/win/handle.h"
+
+namespace {
+
+// The alt+X parameters of WM_HOTKEY: modifiers low, key high.
+constexpr LPARAM kAltX = MAKELPARAM(MOD_ALT, 'X');
+constexpr WPARAM kTrayHotKeyId = 1;
+
+}  // namespace
+
+CTrayIcon::CTrayIcon(HWND window, const std::wstring& tip, UINT iconId) {
+    SubclassWindow(window);
+    taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+    data_.cbSize = sizeof data_;
+    data_.hWnd = window;
+    data_.uID = iconId;
+    data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data_.uCallbackMessage = kCallbackMessage;
+    data_.hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId));
+    lstrcpynW(data_.szTip, tip.c_str(), static_cast<int>(std::size(data_.szTip)));
+    AddIcon();
+}
+
+CTrayIcon::~CTrayIcon() {
+    RemoveIcon();
+    UnsubclassWindow();
+}
+
+void CTrayIcon::AddIcon() { added_ = ::Shell_NotifyIconW(NIM_ADD, &data_) != FALSE || added_; }
+
+void CTrayIcon::RemoveIcon() {
+    if (!added_) return;
+    ::Shell_NotifyIconW(NIM_DELETE, &data_);
+    added_ = false;
+}
+
+LRESULT CTrayIcon::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kCallbackMessage) {
+        if (wp != data_.uID) return 0;
+        if (lp == WM_LBUTTONDOWN) ::PostMessageW(hwnd_, WM_HOTKEY, kTrayHotKeyId, kAltX);
+        else if (lp == WM_RBUTTONDOWN) ShowMenu();
+        return 0;
+    }
+    if (taskbarCreated_ && msg == taskbarCreated_) {
+        added_ = false;
+        AddIcon();
+        return 0;
+    }
+    return CallDefault(msg, wp, lp);
+}
+
+int TrayMenuX(POINT pt) {
+    if (::MonitorFromPoint(pt, MONITOR_DEFAULTTONULL)) return pt.x;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &info)) return pt.x;
+    return std::clamp(pt.x, info.rcWork.left, info.rcWork.right);
+}
+
+void CTrayIcon::ShowMenu() {
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    ::SetForegroundWindow(hwnd_);
+    win::unique_hmenu menu(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMenuId)));
+    if (!menu) return;
+    HMENU popup = ::GetSubMenu(menu.get(), 0);
+    if (!popup) return;
+    ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, TrayMenuX(pt), pt.y, 0, hwnd_, nullptr);
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "catalog/software_catalog.h"
 #include "catalog/software_rules.h"
 #include "catalog/sysinfo/os_version.h"
 #include "crash/crash_filter.h"
@@ -35,6 +36,9 @@ int StartServices() {
     NicSnap(info.adapterAddress, sizeof info.adapterAddress);
     ComputeMachineId(info.adapterAddress, info.MachineId);
 
+    // Built here, before the worker exists, so that no two threads race to
+    // construct it.
+    CSoftwareCatalog::Instance();
     QueueRuleDownload();
     StartReporter(MachineIdText(info.MachineId));
 

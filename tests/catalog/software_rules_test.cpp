@@ -2,6 +2,7 @@
 
 #include "catalog/software_rules.h"
 #include "catalog/sysinfo/text.h"
+#include "online/decr_envelope.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -193,4 +194,25 @@ TEST_F(RuleFiles, MissingFilesLeaveTheStoreAsItWas) {
     EXPECT_TRUE(rules_.IsNoUse(L"卸载"));
     EXPECT_FALSE(rules_.IsNoUse(L"qq"));
     EXPECT_FALSE(rules_.IsExcludedPath(L"c:\\a.exe"));
+}
+
+TEST_F(RuleFiles, SealedFilesAreOpenedFirst) {
+    const uint8_t material[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::string sealed = SealDecrEnvelope(WideToGbk(LR"({"聊天": ["qq"]})"), 4242, material);
+    ASSERT_FALSE(sealed.empty());
+    WriteBytes(L"rule.json", sealed);
+    WriteBytes(L"exedes.json", SealDecrEnvelope(R"({"qq": "sealed"})", 7, material));
+    rules_.ReloadRules();
+    EXPECT_EQ(Expand(L"聊天"), (Names{L"qq", L"聊天"}));
+    EXPECT_EQ(rules_.Describe(L"qq"), L"sealed");
+
+    // A damaged envelope holds no rule file.
+    WriteBytes(L"excludepath.json", R"(["c:\\x"])");
+    rules_.LoadExcludePaths();
+    WriteBytes(L"excludepath.json", sealed.substr(0, 60));
+    rules_.LoadExcludePaths();
+    EXPECT_FALSE(rules_.IsExcludedPath(L"c:\\x\\a.exe"));
+    WriteBytes(L"rule.json", sealed.substr(0, 60));
+    rules_.LoadRelations();
+    EXPECT_EQ(rules_.RelationCount(), 1u);
 }

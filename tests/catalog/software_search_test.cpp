@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "catalog/software_catalog.h"
 #include "catalog/software_ranking.h"
@@ -198,4 +200,34 @@ TEST_F(Ranking, TopSoftwareRanksTheWholeDatabase) {
     hits.clear();
     TopSoftwareIn(ranking(), 2, hits);
     EXPECT_EQ(hits.size(), 2u);
+}
+
+// The worker rebuilds and reloads while the window thread searches: the two
+// locks are always taken catalogue first, so nothing may block for good.
+TEST_F(Ranking, SearchesRunBesideRebuildsAndReloads) {
+    ASSERT_TRUE(WriteFileBytes(data_.file(L"nouse.json"), R"(["helper"])"));
+    for (int i = 0; i < 50; ++i) rows_[L"app"].push_back({L"d:\\apps\\app" + std::to_wstring(i) + L".exe", i % 3});
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int round = 0; round < 100; ++round) {
+            std::deque<ShortcutItem> items;
+            for (int i = 0; i < 50; ++i)
+                items.push_back({L"D:\\Apps\\App" + std::to_wstring(i) + L".exe", L"Application " + std::to_wstring(i)});
+            catalog_.Rebuild(items);
+            if (round % 10 == 0) rules_.ReloadRules();
+            catalog_.RefreshProcesses();
+        }
+        done = true;
+    });
+    SoftwareRanking shared = ranking();
+    size_t searches = 0;
+    while (!done) {
+        std::vector<SoftwareHit> hits;
+        SearchSoftwareIn(shared, L"app", hits);
+        ASSERT_EQ(hits.size(), 50u);
+        ++searches;
+    }
+    worker.join();
+    EXPECT_GT(searches, 0u);
+    EXPECT_TRUE(catalog_.IsCatalogued(L"d:\\apps\\app49.exe"));
 }

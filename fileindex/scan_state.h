@@ -1,0 +1,72 @@
+#pragma once
+// What a full scan holds in memory until its catalog pass has stored it: the
+// record buffers (enumeration output, listed folders and one synthetic root
+// per volume), the file records, the directories by tagged reference number
+// and the folded path of every directory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CScanState {
+public:
+    static constexpr size_t kMaxDirectoryPath = 659;
+    static constexpr size_t kMaxFilePath = 999;
+
+    CScanState();
+    ~CScanState();
+    CScanState(const CScanState&) = delete;
+    CScanState& operator=(const CScanState&) = delete;
+
+    void Reserve(size_t files, size_t directories);
+    // A buffer that lives until Release; records in it may be handed to
+    // AddRecords.
+    uint8_t* NewBuffer(size_t size);
+
+    void AddRoot(int drive);
+    // Takes the records of one enumeration output of `returned` bytes (next
+    // start number first); hostile records are skipped, and a record that
+    // cannot be framed ends the buffer. The next start reference number, or 0
+    // when the output is shorter than 8 bytes.
+    uint64_t AddEnumOutput(uint8_t* output, size_t returned, int drive);
+    // One record written here for an entry that was found by listing folders.
+    bool AddListedEntry(int drive, uint64_t reference, uint64_t parent, uint32_t attributes, const wchar_t* name,
+                        size_t nameChars);
+
+    // Paths of every directory whose chain of parents reaches its root.
+    void BuildDirectoryPaths();
+    // The folded path of the i-th file, valid until the next call; null when
+    // its folder has no path or the path would be longer than 999 characters.
+    const wchar_t* BuildFilePath(size_t i, bool& hidden);
+
+    size_t FileCount() const { return files_.size(); }
+    size_t DirectoryCount() const { return directoryCount_; }
+    size_t PathCount() const { return paths_.size(); }
+    void Release();
+
+private:
+    struct DirPath {
+        const wchar_t* text;
+        size_t length;
+    };
+    static uint32_t Tag(uint64_t reference, int drive);
+    void AddRecord(uint8_t* record, int drive);
+    bool BuildDirectoryPath(const uint8_t* directory);
+    wchar_t* StoreText(const wchar_t* text, size_t length);
+    void ReleasePathText();
+
+    std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+    uint8_t* listBuffer_ = nullptr;
+    size_t listUsed_ = 0;
+    std::vector<const uint8_t*> files_;
+    std::vector<const uint8_t*> directoryList_;
+    size_t directoryCount_ = 0;
+    std::unordered_map<uint32_t, const uint8_t*> directories_;
+    std::unordered_map<uint32_t, DirPath> paths_;
+    std::unique_ptr<wchar_t[]> pathBuffer_;
+    std::vector<std::unique_ptr<wchar_t[]>> textBlocks_;
+    size_t textRemaining_ = 0;
+};

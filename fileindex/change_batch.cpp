@@ -1,0 +1,95 @@
+#include "fileindex/change_batch.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "catalog/sysinfo/files.h"
+#include "infra/diag_log.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 12;  // next offset, action, name length
+constexpr size_t kMaxNameChars = 260;
+
+struct ChangeRecord {
+    DWORD next;
+    DWORD action;
+    std::wstring path;
+};
+
+void Record(const wchar_t* head, const std::wstring& path) {
+    if (FileMonitorDump().enabled()) FileMonitorDump().send(head + path);
+}
+
+// False when no whole record starts at `pos`.
+bool ReadRecord(const uint8_t* batch, size_t size, size_t pos, const std::wstring& root, ChangeRecord& record) {
+    if (pos > size || size - pos < kHeaderSize) return false;
+    DWORD nameBytes;
+    std::memcpy(&record.next, batch + pos, 4);
+    std::memcpy(&record.action, batch + pos + 4, 4);
+    std::memcpy(&nameBytes, batch + pos + 8, 4);
+    if (nameBytes > size - pos - kHeaderSize || (nameBytes & 1) != 0) return false;
+    size_t chars = nameBytes / 2;
+    if (chars > kMaxNameChars) chars = kMaxNameChars;
+    record.path = root;
+    AppendBackslash(record.path);
+    size_t start = record.path.size();
+    record.path.resize(start + chars);
+    std::memcpy(&record.path[start], batch + pos + kHeaderSize, chars * sizeof(wchar_t));
+    return true;
+}
+
+void TakeNewName(const std::wstring& path, ChangeLists& out) {
+    out.added.push_back(path);
+    Record(L"watch_monitor3|filepath=", path);
+}
+
+}  // namespace
+
+void ParseChangeBatch(const uint8_t* batch, size_t size, const std::wstring& root, bool& renamePending,
+                      ChangeLists& out) {
+    if (size > kChangeBufferSize) size = kChangeBufferSize;
+    size_t pos = 0;
+    ChangeRecord record;
+    bool oldName = renamePending;
+    renamePending = false;
+    while (ReadRecord(batch, size, pos, root, record)) {
+        if (oldName) {
+            oldName = false;
+            if (record.action == FILE_ACTION_RENAMED_NEW_NAME) {
+                TakeNewName(record.path, out);
+                record.action = 0;
+            }
+        }
+        switch (record.action) {
+            case FILE_ACTION_ADDED:
+                out.added.push_back(record.path);
+                Record(L"watch_monitor1|filepath=", record.path);
+                break;
+            case FILE_ACTION_REMOVED:
+                out.removed.push_back(record.path);
+                break;
+            case FILE_ACTION_MODIFIED:
+                out.modified.push_back(record.path);
+                Record(L"watch_monitor2|filepath=", record.path);
+                break;
+            case FILE_ACTION_RENAMED_OLD_NAME:
+                out.removed.push_back(record.path);
+                oldName = true;
+                break;
+            case FILE_ACTION_RENAMED_NEW_NAME:
+                TakeNewName(record.path, out);
+                break;
+            default:
+                break;
+        }
+        // Records follow each other forwards; the system puts them at 4-byte
+        // boundaries, Wine not always, and every read copies anyway.
+        if (record.next == 0 || record.next >= size - pos) {
+            renamePending = oldName && record.next == 0;
+            return;
+        }
+        pos += record.next;
+    }
+}

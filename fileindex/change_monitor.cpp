@@ -1,0 +1,135 @@
+#include "fileindex/change_monitor.h"
+
+#include "catalog/sysinfo/folders.h"
+#include "catalog/sysinfo/system.h"
+#include "report/index_reports.h"
+
+namespace {
+
+constexpr DWORD kPending = 5;
+constexpr DWORD kFilter =
+    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES |
+    FILE_NOTIFY_CHANGE_CREATION;
+
+}  // namespace
+
+struct CChangeMonitor::Watch {
+    win::unique_file handle;
+    std::wstring root;
+    alignas(8) uint8_t buffer[kChangeBufferSize];
+    DWORD bytes = 0;
+    OVERLAPPED overlapped{};
+    DWORD state = 0;
+    DWORD lastError = 0;
+    bool renamePending = false;
+};
+
+CChangeMonitor::CChangeMonitor() = default;
+
+// Closing a handle aborts its read; the system still writes the outcome into
+// the record, so the record is freed only after that completion arrived.
+CChangeMonitor::~CChangeMonitor() {
+    size_t pending = 0;
+    for (auto& watch : watches_) {
+        if (watch->state == kPending) ++pending;
+        watch->handle.reset();
+    }
+    while (pending > 0 && port_) {
+        DWORD bytes;
+        ULONG_PTR key;
+        OVERLAPPED* overlapped = nullptr;
+        if (!::GetQueuedCompletionStatus(port_.get(), &bytes, &key, &overlapped, 1000) && !overlapped) break;
+        --pending;
+    }
+    if (pending > 0) {
+        for (auto& watch : watches_) watch.release();  // the system may still own them
+    }
+}
+
+bool CChangeMonitor::Read(Watch& watch) {
+    watch.overlapped = OVERLAPPED{};
+    DWORD bytes = 0;
+    if (::ReadDirectoryChangesW(watch.handle.get(), watch.buffer, kChangeBufferSize, TRUE, kFilter, &bytes,
+                                &watch.overlapped, nullptr)) {
+        watch.state = kPending;
+        watch.lastError = 0;
+        return true;
+    }
+    watch.state = 0;
+    watch.lastError = ::GetLastError();
+    return false;
+}
+
+int CChangeMonitor::WatchVolumes(const std::vector<std::wstring>& roots) {
+    port_.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0));
+    if (!port_) return -1;
+    for (const std::wstring& root : roots) {
+        win::unique_file handle(::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!handle) {
+            ReportSearchInitFailure();
+            continue;
+        }
+        auto watch = std::make_unique<Watch>();
+        watch->handle = std::move(handle);
+        watch->root = root;
+        if (!::CreateIoCompletionPort(watch->handle.get(), port_.get(), reinterpret_cast<ULONG_PTR>(watch.get()), 0)) {
+            continue;
+        }
+        Read(*watch);
+        watches_.push_back(std::move(watch));
+    }
+    return 0;
+}
+
+int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
+                                   std::vector<std::wstring>& changed, DWORD waitMs) {
+    if (!port_) {
+        ::Sleep(waitMs);  // the pass is still paced when nothing is watched
+        return -1;
+    }
+    DWORD bytes = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* overlapped = nullptr;
+    if (!::GetQueuedCompletionStatus(port_.get(), &bytes, &key, &overlapped, waitMs)) {
+        if (overlapped) reinterpret_cast<Watch*>(key)->state = 0;
+        return -1;
+    }
+    Watch* watch = reinterpret_cast<Watch*>(key);
+    if (!watch || watch->state != kPending) return -1;
+    watch->bytes = bytes;
+    ChangeLists lists;
+    ParseChangeBatch(watch->buffer, bytes, watch->root, watch->renamePending, lists);
+    Read(*watch);
+    newPaths.insert(newPaths.begin(), lists.added.begin(), lists.added.end());
+    removed.insert(removed.end(), lists.removed.begin(), lists.removed.end());
+    changed.insert(changed.end(), lists.modified.begin(), lists.modified.end());
+    return 0;
+}
+
+namespace {
+
+// Never freed: reads may still be pending while the process ends.
+CChangeMonitor& Monitor() {
+    static CChangeMonitor* monitor = new CChangeMonitor;
+    return *monitor;
+}
+
+}  // namespace
+
+int WatchVolumes() {
+    static bool privileges = [] {
+        SetPrivilege(L"SeBackupPrivilege", true);
+        SetPrivilege(L"SeRestorePrivilege", true);
+        SetPrivilege(L"SeChangeNotifyPrivilege", true);
+        return true;
+    }();
+    (void)privileges;
+    return Monitor().WatchVolumes(FixedDrives());
+}
+
+int CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
+                   std::vector<std::wstring>& changed) {
+    return Monitor().CollectChanges(newPaths, removed, changed);
+}

@@ -1,0 +1,183 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fileindex/change_batch.h"
+#include "fileindex/change_monitor.h"
+#include "infra/diag_log.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using Paths = std::vector<std::wstring>;
+
+// Builds a batch of FILE_NOTIFY_INFORMATION records at 4-byte boundaries.
+class Batch {
+public:
+    Batch& Add(DWORD action, const std::wstring& name) {
+        if (last_ != std::string::npos) SetNext(last_, static_cast<DWORD>(bytes_.size() - last_));
+        last_ = bytes_.size();
+        DWORD header[3] = {0, action, static_cast<DWORD>(name.size() * 2)};
+        bytes_.append(reinterpret_cast<const char*>(header), sizeof header);
+        bytes_.append(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+        bytes_.resize((bytes_.size() + 3) & ~size_t{3}, '\0');
+        return *this;
+    }
+    void SetNext(size_t record, DWORD next) { std::memcpy(&bytes_[record], &next, 4); }
+    void SetNameLength(size_t record, DWORD length) { std::memcpy(&bytes_[record + 8], &length, 4); }
+    size_t last() const { return last_; }
+    std::string& bytes() { return bytes_; }
+
+private:
+    std::string bytes_;
+    size_t last_ = std::string::npos;
+};
+
+ChangeLists Parse(Batch& batch, const std::wstring& root, bool& pending) {
+    ChangeLists lists;
+    ParseChangeBatch(reinterpret_cast<const uint8_t*>(batch.bytes().data()), batch.bytes().size(), root, pending,
+                     lists);
+    return lists;
+}
+
+}  // namespace
+
+TEST(ChangeBatch, ActionsGoToTheirListsWithTheRootInFront) {
+    Batch batch;
+    batch.Add(FILE_ACTION_ADDED, L"new")
+        .Add(FILE_ACTION_ADDED, L"new\\report.txt")
+        .Add(FILE_ACTION_REMOVED, L"old.doc")
+        .Add(FILE_ACTION_MODIFIED, L"hidden.doc")
+        .Add(FILE_ACTION_RENAMED_OLD_NAME, L"a\\x.doc")
+        .Add(FILE_ACTION_RENAMED_NEW_NAME, L"a\\y.doc")
+        .Add(FILE_ACTION_RENAMED_NEW_NAME, L"lonely.doc")
+        .Add(99, L"ignored");
+    ScratchFolder scratch;
+    std::wstring log = scratch.file(L"t.diagnose");
+    InitDiagChannels(false, false, true);
+    OpenDiagLogAt(log);
+    bool pending = false;
+    ChangeLists lists = Parse(batch, L"D:\\", pending);
+    CloseDiagLog();
+    InitDiagChannels(false, false, false);
+
+    EXPECT_EQ(lists.added, (Paths{L"D:\\new", L"D:\\new\\report.txt", L"D:\\a\\y.doc", L"D:\\lonely.doc"}));
+    EXPECT_EQ(lists.removed, (Paths{L"D:\\old.doc", L"D:\\a\\x.doc"}));
+    EXPECT_EQ(lists.modified, (Paths{L"D:\\hidden.doc"}));
+    EXPECT_FALSE(pending);
+    std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("log=watch_monitor1|filepath=D:\\new\\report.txt|"), std::string::npos) << text;
+    EXPECT_NE(text.find("log=watch_monitor2|filepath=D:\\hidden.doc|"), std::string::npos) << text;
+    EXPECT_NE(text.find("log=watch_monitor3|filepath=D:\\a\\y.doc|"), std::string::npos) << text;
+    EXPECT_EQ(text.find("filepath=D:\\old.doc"), std::string::npos) << "removals are not recorded";
+
+    // A root without a separator gets one.
+    Batch one;
+    one.Add(FILE_ACTION_ADDED, L"f.txt");
+    EXPECT_EQ(Parse(one, L"C:\\data", pending).added, Paths{L"C:\\data\\f.txt"});
+}
+
+TEST(ChangeBatch, RenameSplitAcrossTwoBatchesIsCompletedByTheNext) {
+    Batch first, second;
+    first.Add(FILE_ACTION_ADDED, L"a.txt").Add(FILE_ACTION_RENAMED_OLD_NAME, L"x.doc");
+    second.Add(FILE_ACTION_RENAMED_NEW_NAME, L"y.doc").Add(FILE_ACTION_REMOVED, L"z.doc");
+    bool pending = false;
+    ChangeLists a = Parse(first, L"C:\\", pending);
+    EXPECT_EQ(a.removed, Paths{L"C:\\x.doc"});
+    EXPECT_TRUE(pending);
+    ChangeLists b = Parse(second, L"C:\\", pending);
+    EXPECT_EQ(b.added, Paths{L"C:\\y.doc"});
+    EXPECT_EQ(b.removed, Paths{L"C:\\z.doc"});
+    EXPECT_FALSE(pending);
+
+    // An old name followed by something else keeps that record's own meaning.
+    Batch odd;
+    odd.Add(FILE_ACTION_RENAMED_OLD_NAME, L"p.doc").Add(FILE_ACTION_REMOVED, L"q.doc");
+    ChangeLists c = Parse(odd, L"C:\\", pending);
+    EXPECT_EQ(c.removed, (Paths{L"C:\\p.doc", L"C:\\q.doc"}));
+    EXPECT_TRUE(c.added.empty());
+}
+
+TEST(ChangeBatch, HostileBatchesStopWithoutReadingOutside) {
+    struct Case {
+        const char* what;
+        void (*spoil)(Batch&);
+        Paths added;
+    } cases[] = {
+        {"next offset beyond the batch", [](Batch& b) { b.SetNext(0, 4000); }, {L"C:\\one.txt"}},
+        {"next offset wraps backwards", [](Batch& b) { b.SetNext(0, 0xFFFFFFF0u); }, {L"C:\\one.txt"}},
+        {"name past the batch", [](Batch& b) { b.SetNameLength(b.last(), 5000); }, {L"C:\\one.txt"}},
+        {"odd name length", [](Batch& b) { b.SetNameLength(b.last(), 7); }, {L"C:\\one.txt"}},
+        {"batch cut inside a header", [](Batch& b) { b.bytes().resize(b.last() + 6); }, {L"C:\\one.txt"}},
+        {"empty batch (overflow)", [](Batch& b) { b.bytes().clear(); }, {}},
+    };
+    for (const Case& c : cases) {
+        Batch batch;
+        batch.Add(FILE_ACTION_ADDED, L"one.txt").Add(FILE_ACTION_ADDED, L"two.txt");
+        c.spoil(batch);
+        bool pending = false;
+        EXPECT_EQ(Parse(batch, L"C:\\", pending).added, c.added) << c.what;
+        EXPECT_FALSE(pending) << c.what;
+    }
+
+    // Names longer than 260 characters are cut; the batch goes on after them.
+    Batch longName;
+    longName.Add(FILE_ACTION_ADDED, std::wstring(300, L'n')).Add(FILE_ACTION_ADDED, L"next.txt");
+    bool pending = false;
+    ChangeLists lists = Parse(longName, L"C:\\", pending);
+    ASSERT_EQ(lists.added.size(), 2u);
+    EXPECT_EQ(lists.added[0], L"C:\\" + std::wstring(260, L'n'));
+    EXPECT_EQ(lists.added[1], L"C:\\next.txt");
+}
+
+// The real watch under Wine: every change reaches the lists within a few
+// passes of 500 ms.
+TEST(ChangeMonitor, ChangesOnDiskReachTheLists) {
+    ScratchFolder scratch;
+    std::wstring root = scratch.path();
+    ASSERT_TRUE(WriteFileBytes(root + L"x.doc", "x"));
+    ASSERT_TRUE(WriteFileBytes(root + L"gone.doc", "x"));
+    ASSERT_TRUE(WriteFileBytes(root + L"plain.doc", "x"));
+    CChangeMonitor monitor;
+    ASSERT_EQ(monitor.WatchVolumes({root, L"Q:\\not-there\\"}), 0);
+    EXPECT_EQ(monitor.watchCount(), 1u);
+
+    ASSERT_TRUE(::CreateDirectoryW((root + L"new").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(root + L"new\\report.txt", "text"));
+    ASSERT_TRUE(::MoveFileW((root + L"x.doc").c_str(), (root + L"y.doc").c_str()));
+    ASSERT_TRUE(::DeleteFileW((root + L"gone.doc").c_str()));
+    ASSERT_TRUE(::SetFileAttributesW((root + L"plain.doc").c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    std::deque<std::wstring> added;
+    Paths removed, changed;
+    auto has = [](const auto& list, const std::wstring& path) {
+        return std::find(list.begin(), list.end(), path) != list.end();
+    };
+    for (int pass = 0; pass < 20; ++pass) {
+        monitor.CollectChanges(added, removed, changed);
+        if (has(added, root + L"new\\report.txt") && has(added, root + L"y.doc") && has(removed, root + L"x.doc") &&
+            has(removed, root + L"gone.doc") && has(changed, root + L"plain.doc")) {
+            break;
+        }
+    }
+    EXPECT_TRUE(has(added, root + L"new"));
+    EXPECT_TRUE(has(added, root + L"new\\report.txt"));
+    EXPECT_TRUE(has(added, root + L"y.doc"));
+    EXPECT_TRUE(has(removed, root + L"x.doc"));
+    EXPECT_TRUE(has(removed, root + L"gone.doc"));
+    EXPECT_TRUE(has(changed, root + L"plain.doc"));
+
+    // Quiet: the wait ends after its time-out with nothing.
+    while (monitor.CollectChanges(added, removed, changed, 200) == 0) {
+    }
+    added.clear();
+    DWORD start = ::GetTickCount();
+    EXPECT_EQ(monitor.CollectChanges(added, removed, changed), -1);
+    EXPECT_GE(::GetTickCount() - start, 400u);
+    EXPECT_TRUE(added.empty());
+}

@@ -17,6 +17,7 @@
 #include "online/rule_download.h"
 #include "report/machine_id.h"
 #include "report/report_records.h"
+#include "report/reporter.h"
 #include "searchui/main_dlg.h"
 #include "searchui/searchui_res.h"
 #include "shell/client_info.h"
@@ -110,6 +111,7 @@ int RunQuendo(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
     update->Stop();
     DiagLog(L"shutdown|logout");
     SendFormattedReport("Type=Logout\n");
+    FlushReports(500);  // the sender thread gets the log-out record out before the process ends
     DiagLog(L"shutdown|services");
     StopServices();
     DiagLog(L"shutdown|crash filter");

@@ -33,6 +33,7 @@ int CStartListViewCtrl::SelectedRow() const { return ListView_GetNextItem(hwnd_,
 int CStartListViewCtrl::RowCount() const { return ListView_GetItemCount(hwnd_); }
 
 void CStartListViewCtrl::SelectRow(int row) {
+    ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemState(hwnd_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(hwnd_, row, FALSE);
 }

@@ -10,9 +10,13 @@
 //   winctl rect <title>                    print "left top right bottom"
 //   winctl visible <title>                 print 1 or 0
 //   winctl focus <title>                   bring it to the foreground
+//   winctl run <program> <parameters>      start the program with exactly
+//                                          that parameter text (as the shell
+//                                          passes it), wait, exit with its code
 //
 // Numbers may be decimal or 0x-prefixed hexadecimal. Exit codes: 0 done,
-// 1 window not found (or still there for "gone"), 2 bad command line.
+// 1 window not found (or still there for "gone"), 2 bad command line,
+// 3 program could not be started.
 
 #include <windows.h>
 
@@ -46,7 +50,8 @@ int Usage() {
     std::fwprintf(stderr,
                   L"usage: winctl find|gone <title> [timeout-ms]\n"
                   L"       winctl close|rect|visible|focus <title>\n"
-                  L"       winctl post|send <title> <msg> [wparam] [lparam]\n");
+                  L"       winctl post|send <title> <msg> [wparam] [lparam]\n"
+                  L"       winctl run <program> <parameters>\n");
     return 2;
 }
 
@@ -61,9 +66,27 @@ bool ReadMessageArgs(int argc, wchar_t** argv, UINT& msg, WPARAM& wp, LPARAM& lp
     return true;
 }
 
+// Command-line quoting of the caller (a Unix shell through Wine) would
+// otherwise escape the quotes of the parameter text.
+int RunProgram(const wchar_t* program, const wchar_t* parameters) {
+    std::wstring line = L"\"" + std::wstring(program) + L"\" " + parameters;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 3;
+    ::WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 3;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    std::wprintf(L"%lu\n", code);
+    return 0;
+}
+
 int Run(int argc, wchar_t** argv) {
     if (argc < 3) return Usage();
     const std::wstring command = argv[1];
+    if (command == L"run") return RunProgram(argv[2], argc > 3 ? argv[3] : L"");
     const wchar_t* title = argv[2];
 
     if (command == L"find" || command == L"gone") {

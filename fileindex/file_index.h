@@ -1,7 +1,99 @@
 #pragma once
-// The process-wide file index manager.
+// The process-wide file index manager: the extension table and exclusion
+// lists that decide what enters the index, the six category database
+// connections, and the recent and hot folders that lift search results.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+// The six categories, in the order their databases are opened.
+extern const wchar_t* const kFileCategories[6];
 
 class CFileIndex {
 public:
     static CFileIndex& Instance();
+
+    // Public so that tests can build an index of their own; the program uses
+    // the one instance.
+    CFileIndex();
+    virtual ~CFileIndex();
+    CFileIndex(const CFileIndex&) = delete;
+    CFileIndex& operator=(const CFileIndex&) = delete;
+
+    // Classification. The path is a full, folded path; `scanning` is true only
+    // while a full scan is catalogued. The score, or -1 when the file is not
+    // to be indexed. A shortcut met outside a full scan is handed to the
+    // shortcut monitor through the message pump (see ShortcutMessage below).
+    int32_t Classify(const std::wstring& path, bool scanning, std::wstring& category);
+    static int32_t SplitAndScore(const std::wstring& path, std::wstring& extension, std::wstring& baseName);
+
+    void BuildExtensionTable();
+    // Run once on the worker during index preparation.
+    void BuildGlobalList();
+    void BuildGlobalList(const std::vector<std::wstring>& driveRoots);
+    // The recycle-bin folders directly below a drive root ("c:\\"), folded.
+    static std::vector<std::wstring> RecycleBinFolders(const std::wstring& root);
+    void BuildPictureOtherList();
+    void BuildDocumentList();
+    // Takes the folders of catalogued programs (drive and directory with a
+    // trailing backslash); each folder is kept once, the system folder never.
+    void ImportSoftwareFolders(const std::vector<std::wstring>& folders);
+
+    const std::map<std::wstring, std::wstring>& extensionTable() const { return extensions_; }
+    const std::vector<std::wstring>& globalList() const { return globalList_; }
+    const std::vector<std::wstring>& pictureOtherList() const { return pictureOtherList_; }
+    const std::vector<std::wstring>& documentList() const { return documentList_; }
+    const std::vector<std::wstring>& softwareFolders() const { return softwareFolders_; }
+    // Tests place folders that the system would otherwise decide.
+    void SetListsForTesting(std::vector<std::wstring> global, std::vector<std::wstring> pictureOther,
+                            std::vector<std::wstring> document);
+
+    // Category databases. Open all six (extension table first), in the order
+    // of kFileCategories; Close gives every connection back.
+    void OpenDatabases();
+    void CloseDatabases();
+    // The connection of one of the six categories, or null.
+    sqlite3* Database(const std::wstring& category) const;
+    // Grows by one for every row insertion.
+    int32_t& insertedCounter() { return inserted_; }
+
+    // Recent and hot folders, guarded by the index lock.
+    void SetRecentFolders(std::vector<std::wstring> folders);
+    void SetHotFolders(std::vector<std::wstring> folders);
+    std::vector<std::wstring> HotFolders() const;
+    // 300 when the path lies in a recent folder or else in a hot folder.
+    int FolderBonus(const std::wstring& path) const;
+
+private:
+    bool IsExcludedSoftware(const std::wstring& path, const std::wstring& baseName) const;
+    bool PassesWindowsFolderRule(const std::wstring& path) const;
+    static void PostShortcut(const std::wstring& path);
+
+    std::map<std::wstring, std::wstring> extensions_;
+    std::vector<std::wstring> globalList_;
+    std::vector<std::wstring> pictureOtherList_;
+    std::vector<std::wstring> documentList_;
+    std::vector<std::wstring> softwareFolders_;
+    std::set<int32_t> softwareFolderHashes_;
+    std::wstring windowsFolder_;  // folded, with a trailing backslash
+    std::wstring systemFolder_;   // folded, with a trailing backslash
+
+    std::map<std::wstring, sqlite3*> databases_;
+    int32_t inserted_ = 0;
+
+    mutable std::mutex lock_;
+    std::vector<std::wstring> recentFolders_;
+    std::vector<std::wstring> hotFolders_;
 };
+
+// Channel 1 of CPwMessagePump: a shortcut (".lnk") met outside a full scan.
+// The data word is a `wchar_t*` from `new wchar_t[n]` (n >= 260, the path
+// zero-terminated, zero-filled after it); the reader frees it with delete[].
+constexpr int32_t kShortcutChannel = 1;
+constexpr int32_t kShortcutFoundCode = 1;

@@ -19,3 +19,8 @@ int DeleteRecord(sqlite3* db, const std::wstring& path);
 // One more use of the entry: its priority rises by 2^32. -1 for an empty path.
 int RaisePriority(const std::wstring& category, const std::wstring& path);
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);
+
+// The row id of a path: ELF hash of its folded UTF-8 bytes.
+int32_t PathId(const std::wstring& path);
+// "<data folder>\<category>_diagnose.index".
+std::wstring CategoryDatabasePath(const std::wstring& category);

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "fileindex/file_index.h"
+
 std::atomic<CPwThreadPool*> g_threadPool{nullptr};
 
 CPwThreadPool::CPwThreadPool() : lastCatalogRefresh_(clock()) {}
@@ -14,6 +16,9 @@ CPwThreadPool::~CPwThreadPool() {
 }
 
 int CPwThreadPool::Start() {
+    CFileIndex& index = CFileIndex::Instance();
+    index.BuildExtensionTable();
+    index.OpenDatabases();
     worker_ = std::thread(&CPwThreadPool::WorkerMain, this);
     return 0;
 }
@@ -31,4 +36,5 @@ void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
         ::CoUninitialize();
     } catch (...) {
     }
+    CFileIndex::Instance().CloseDatabases();
 }

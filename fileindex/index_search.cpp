@@ -1,0 +1,178 @@
+#include "fileindex/index_search.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "catalog/sysinfo/files.h"
+#include "catalog/sysinfo/folders.h"
+#include "catalog/sysinfo/text.h"
+#include "fileindex/file_index.h"
+#include "fileindex/sql_statement.h"
+#include "infra/diag_log.h"
+#include "shell/client_info.h"
+
+namespace {
+
+constexpr int kTableCount = 5;
+constexpr int kRowsPerTable = 16;
+
+struct PendingRow {
+    std::string path;
+    int64_t priority;
+};
+
+const char* QueryText(bool showHidden, int table) {
+    static const char* const kShown[kTableCount] = {
+        "select * from fileindex0 where filename like ?1 order by priority desc limit 0,50;",
+        "select * from fileindex1 where filename like ?1 order by priority desc limit 0,50;",
+        "select * from fileindex2 where filename like ?1 order by priority desc limit 0,50;",
+        "select * from fileindex3 where filename like ?1 order by priority desc limit 0,50;",
+        "select * from fileindex4 where filename like ?1 order by priority desc limit 0,50;"};
+    static const char* const kUnhidden[kTableCount] = {
+        "select * from fileindex0 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
+        "select * from fileindex1 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
+        "select * from fileindex2 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
+        "select * from fileindex3 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
+        "select * from fileindex4 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;"};
+    return showHidden ? kShown[table] : kUnhidden[table];
+}
+
+// The keyword keeps "%" and "_" as wildcards, as the user typed them.
+std::string LikePattern(const std::wstring& keyword, bool prefix) {
+    std::string k = WideToUtf8(keyword);
+    return prefix ? k + "%" : "%" + k + "%";
+}
+
+// At most kRowsPerTable rows, highest priority first; false on a failed query.
+bool QueryTable(sqlite3* db, int table, const std::string& pattern, bool showHidden, std::vector<PendingRow>& rows) {
+    SqlStatement query(db, QueryText(showHidden, table));
+    if (!query.valid()) return false;
+    query.Bind(1, pattern);
+    if (!showHidden) query.Bind(2, int64_t{0});
+    for (int budget = kRowsPerTable; budget > 0; --budget) {
+        int rc = query.Step();
+        if (rc == SQLITE_DONE) return true;
+        if (rc != SQLITE_ROW) return false;
+        rows.push_back(PendingRow{query.ColumnText(2), query.ColumnInt64(3)});
+    }
+    return true;
+}
+
+// "c:", "d:", ... for paths stored without their drive.
+const std::vector<std::wstring>& DriveNames() {
+    static const std::vector<std::wstring> names = [] {
+        std::vector<std::wstring> out;
+        for (std::wstring root : FixedDrives()) {
+            if (!root.empty() && root.back() == L'\\') root.pop_back();
+            out.push_back(LowerKeepWide(root));
+        }
+        return out;
+    }();
+    return names;
+}
+
+void KeepExisting(const std::wstring& path, int32_t usage, std::vector<std::wstring>& paths,
+                  std::vector<int32_t>& usageCounts) {
+    if (path.size() <= 2) return;
+    if (path[1] == L':') {
+        if (IsExistingFile(path)) {
+            paths.push_back(path);
+            usageCounts.push_back(usage);
+        }
+        return;
+    }
+    for (const auto& drive : DriveNames()) {
+        std::wstring full = drive + path;
+        if (IsExistingFile(full)) {
+            paths.push_back(full);
+            usageCounts.push_back(usage);
+        }
+    }
+}
+
+void DumpResults(const std::vector<std::wstring>& paths) {
+    condition_dump& dump = ScanDump();
+    if (!dump.enabled()) return;
+    dump.send(L"type=searchrecord|begin results");
+    for (const auto& path : paths) dump.send(path);
+    dump.send(L"type=searchrecord|end results");
+}
+
+bool ShowHiddenSetting() { return ClientInfo::Instance().showHiddenFiles != 0; }
+
+}  // namespace
+
+int SearchIndex(sqlite3* db, const std::wstring& keyword, bool showHidden, bool prefix,
+                std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts) {
+    condition_dump& dump = ScanDump();
+    if (dump.enabled()) dump.send(L"type=searchrecord|begin transaction|keyword=" + keyword);
+    std::string pattern = LikePattern(keyword, prefix);
+    std::vector<PendingRow> rows;
+    for (int t = 0; t < kTableCount; ++t) {
+        if (!QueryTable(db, t, pattern, showHidden, rows)) return -1;
+    }
+    size_t first = paths.size();
+    for (const auto& row : rows) {
+        KeepExisting(Utf8ToWide(row.path), static_cast<int32_t>(row.priority >> 32), paths, usageCounts);
+    }
+    DumpResults(std::vector<std::wstring>(paths.begin() + static_cast<ptrdiff_t>(first), paths.end()));
+    return 0;
+}
+
+int SearchCategoryUnranked(const std::wstring& keyword, const std::wstring& category, bool prefix,
+                           std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts) {
+    std::wstring k = keyword;
+    TrimSpaces(k);
+    if (k.empty()) return 0;
+    SearchIndex(CFileIndex::Instance().Database(category), k, ShowHiddenSetting(), prefix, paths, usageCounts);
+    return 0;
+}
+
+int SearchCategory(const std::wstring& keyword, const std::wstring& category, std::vector<std::wstring>& paths) {
+    std::wstring k = keyword;
+    TrimSpaces(k);
+    if (k.empty()) return 0;
+    bool prefix = k.size() == 1 && k[0] < 128 && k[0] != L'.';
+    std::vector<std::wstring> found;
+    std::vector<int32_t> usage;
+    CFileIndex& index = CFileIndex::Instance();
+    if (SearchIndex(index.Database(category), k, ShowHiddenSetting(), prefix, found, usage) != 0) return 0;
+    // Equal keys keep their arrival order; read backwards, the last comes first.
+    std::multimap<int64_t, std::wstring> ranked;
+    for (size_t i = 0; i < found.size(); ++i) {
+        int64_t key = int64_t{usage[i]} * 1000 + index.FolderBonus(found[i]);
+        ranked.emplace(key, std::move(found[i]));
+    }
+    for (auto it = ranked.rbegin(); it != ranked.rend(); ++it) paths.push_back(it->second);
+    return 0;
+}
+
+int TopFiles(int count, const std::wstring& category, std::vector<std::wstring>& paths) {
+    std::vector<std::wstring> all;
+    SearchCategory(L".", category, all);
+    for (size_t i = 0; i < all.size() && static_cast<int>(i) < count; ++i) paths.push_back(std::move(all[i]));
+    return 0;
+}
+
+int RefreshHotFolders() {
+    CFileIndex& index = CFileIndex::Instance();
+    std::vector<std::wstring> folders;
+    std::set<int32_t> seen;
+    for (const wchar_t* category : {L"document", L"music", L"video", L"picture"}) {
+        std::vector<std::wstring> found;
+        std::vector<int32_t> usage;
+        SearchIndex(index.Database(category), L".", ShowHiddenSetting(), false, found, usage);
+        for (size_t i = 0; i < found.size() && i < 5; ++i) {
+            wchar_t drive[_MAX_DRIVE] = {};
+            std::wstring dir(found[i].size() + 1, L'\0');
+            _wsplitpath_s(found[i].c_str(), drive, _MAX_DRIVE, &dir[0], dir.size(), nullptr, 0, nullptr, 0);
+            std::wstring folder = std::wstring(drive) + dir.c_str();
+            if (seen.insert(ElfHashWide(folder)).second) folders.push_back(std::move(folder));
+        }
+    }
+    index.SetHotFolders(std::move(folders));
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include <windows.h>
+
+#include "catalog/sysinfo/files.h"
+#include "catalog/sysinfo/text.h"
+#include "fileindex/index_search.h"
+#include "tests/fileindex/index_fixture.h"
+
+namespace {
+
+std::string Table(int t) { return "fileindex" + std::to_string(t); }
+
+std::string IdOf(const std::wstring& path) { return std::to_string(PathId(path)); }
+
+}  // namespace
+
+using IndexDatabase = IndexFixture;
+
+TEST_F(IndexDatabase, EachCategoryFileHoldsExactlyTheFiveTables) {
+    for (const wchar_t* category : kFileCategories) {
+        sqlite3* d = db(category);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(IsExistingFile(data_.path() + category + L"_diagnose.index")) << WideToUtf8(category);
+        EXPECT_EQ(CountRows(d, "sqlite_master where type='table'"), 5);
+        for (int t = 0; t < 5; ++t) {
+            EXPECT_EQ(QueryText(d, "select sql from sqlite_master where name='" + Table(t) + "'"),
+                      "CREATE TABLE " + Table(t) +
+                          "(id int,filename long,fullpath long,priority long,filehide long,primary key(id))");
+        }
+    }
+}
+
+TEST_F(IndexDatabase, RowsSurviveReopening) {
+    Insert(L"music", {L"c:\\m\\a.mp3"});
+    CFileIndex::Instance().CloseDatabases();
+    CFileIndex::Instance().OpenDatabases();
+    EXPECT_EQ(CountRows(db(L"music"), "fileindex0"), 1);
+}
+
+TEST_F(IndexDatabase, RowHoldsIdNamePathPriorityAndHiddenFlag) {
+    std::deque<PendingEntry> entries{{L"C:\\Photos\\{Holiday}.JPG", 1924444}, {L"c:\\photos\\b.jpg", 0}};
+    std::vector<int> hidden{1, 0};
+    int32_t counter = 5;
+    ASSERT_EQ(InsertRecords(db(L"picture"), entries, &hidden, counter), 0);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(counter, 7);
+    const std::wstring folded = L"c:\\photos\\{holiday}.jpg";
+    std::string where = " from fileindex0 where id=" + IdOf(folded);
+    EXPECT_EQ(QueryText(db(L"picture"), "select filename" + where), "{holiday}.jpg");
+    EXPECT_EQ(QueryText(db(L"picture"), "select fullpath" + where), WideToUtf8(folded));
+    EXPECT_EQ(QueryInt(db(L"picture"), "select priority" + where), 100000 - 1924444);
+    EXPECT_EQ(QueryInt(db(L"picture"), "select filehide" + where), 1);
+    EXPECT_EQ(QueryText(db(L"picture"), "select typeof(priority)" + where), "integer");
+    EXPECT_EQ(PathId(folded), ElfHashBytes(WideToUtf8(folded)));
+}
+
+TEST_F(IndexDatabase, LargeBatchRollsOverTables) {
+    std::deque<PendingEntry> entries;
+    for (int i = 0; i < 100000; ++i) entries.push_back({L"c:\\docs\\f" + std::to_wstring(i) + L".txt", 0});
+    int32_t counter = 0;
+    ASSERT_EQ(InsertRecords(db(L"document"), entries, nullptr, counter), 0);
+    EXPECT_EQ(counter, 100000);
+    const int64_t expected[5] = {40002, 40002, 19996, 0, 0};
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(CountRows(db(L"document"), Table(t)), expected[t]) << t;
+    // The row after the first 40002 opens the next table.
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex1 where fullpath='c:\\docs\\f40002.txt'"), 1);
+}
+
+TEST_F(IndexDatabase, DuplicatePathInOneBatchIsStoredOnce) {
+    std::deque<PendingEntry> entries{{L"c:\\a\\x.doc", 0}, {L"c:\\a\\x.doc", 500}, {L"C:\\A\\X.doc", 7}};
+    int32_t counter = 0;
+    InsertRecords(db(L"document"), entries, nullptr, counter);
+    EXPECT_EQ(counter, 3);
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex0"), 1);
+    EXPECT_EQ(QueryInt(db(L"document"), "select priority from fileindex0"), 100000);
+}
+
+TEST_F(IndexDatabase, RaisePriorityAddsOneUseInEveryTableHoldingThePath) {
+    const std::wstring target = L"c:\\v\\film.avi";
+    std::deque<PendingEntry> first;
+    for (int i = 0; i < 40002; ++i) first.push_back({L"c:\\v\\f" + std::to_wstring(i) + L".avi", 0});
+    first.push_back({target, 0});  // lands in fileindex1
+    int32_t counter = 0;
+    InsertRecords(db(L"video"), first, nullptr, counter);
+    Insert(L"video", {target});  // and again in fileindex0
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(RaisePriority(L"video", target), 0);
+    for (int t : {0, 1}) {
+        EXPECT_EQ(QueryInt(db(L"video"), "select priority from " + Table(t) + " where id=" + IdOf(target)),
+                  100000 + 12884901888LL)
+            << t;
+    }
+    EXPECT_EQ(QueryInt(db(L"video"), "select max(priority) from fileindex0 where id<>" + IdOf(target)), 100000);
+    EXPECT_EQ(RaisePriority(L"video", L""), -1);
+    EXPECT_EQ(RaisePriority(L"nosuchcategory", target), 0);
+}
+
+TEST_F(IndexDatabase, HiddenFlagFollowsTheFile) {
+    std::wstring shown = MakeFile(L"shown.txt");
+    std::wstring hidden = MakeFile(L"hidden.txt");
+    ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    std::wstring gone = MakeFile(L"gone.txt");
+    std::vector<int> flags{1, 0, 0};
+    Insert(L"document", {shown, hidden, gone}, &flags);
+    ::DeleteFileW(gone.c_str());
+    for (const auto& p : {shown, hidden, gone}) EXPECT_EQ(RefreshHiddenFlag(db(L"document"), p), 0);
+    auto flag = [&](const std::wstring& p) {
+        return QueryInt(db(L"document"), "select filehide from fileindex0 where id=" + IdOf(p));
+    };
+    EXPECT_EQ(flag(shown), 0);
+    EXPECT_EQ(flag(hidden), 1);
+    EXPECT_EQ(flag(gone), 1);
+}
+
+TEST_F(IndexDatabase, DeleteRemovesThePathFromEveryTable) {
+    Insert(L"other", {L"c:\\src\\a.cpp", L"c:\\src\\b.cpp"});
+    Insert(L"other", {L"c:\\src\\a.cpp"});
+    EXPECT_EQ(DeleteRecord(db(L"other"), L"c:\\src\\a.cpp"), 0);
+    EXPECT_EQ(CountRows(db(L"other"), "fileindex0"), 1);
+    EXPECT_EQ(QueryText(db(L"other"), "select fullpath from fileindex0"), "c:\\src\\b.cpp");
+}
+
+// Rows written by earlier versions carry quoted literals; ids and values must
+// line up with what this version computes.
+TEST_F(IndexDatabase, RowsWrittenAsLiteralsAreFoundAndRaised) {
+    std::wstring file = MakeFile(L"旧版\\report.doc");
+    std::string sql = "insert into fileindex2 values('" + IdOf(file) + "','report.doc','" + WideToUtf8(file) +
+                      "','100000','0');";
+    ASSERT_EQ(sqlite3_exec(db(L"document"), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(RaisePriority(L"document", file), 0);
+    std::vector<std::wstring> paths;
+    std::vector<int32_t> usage;
+    ASSERT_EQ(SearchIndex(db(L"document"), L"repo", false, true, paths, usage), 0);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], file);
+    EXPECT_EQ(usage[0], 1);
+}
+
+TEST_F(IndexDatabase, HostilePathsAreStoredAsTheyAre) {
+    const std::vector<std::wstring> paths = {
+        L"c:\\it's\\o'neil.txt",
+        L"c:\\x\\a'); drop table fileindex1; --.txt",
+        L"c:\\x\\100%_done.txt",
+        L"c:\\x\\\U0001F600 emoji \U00020000.txt",
+        L"c:\\" + std::wstring(5000, L'长') + L".txt",
+        L"c:\\x\\back\\\\slash\".txt",
+    };
+    Insert(L"document", paths);
+    EXPECT_EQ(CountRows(db(L"document"), "sqlite_master where type='table'"), 5);
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex0"), static_cast<int64_t>(paths.size()));
+    for (const auto& p : paths) {
+        std::string where = " from fileindex0 where id=" + IdOf(p);
+        EXPECT_EQ(Utf8ToWide(QueryText(db(L"document"), "select fullpath" + where)), p);
+        EXPECT_EQ(RaisePriority(L"document", p), 0);
+        EXPECT_EQ(QueryInt(db(L"document"), "select priority" + where), 100000 + (int64_t{1} << 32));
+        EXPECT_EQ(DeleteRecord(db(L"document"), p), 0);
+    }
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex0"), 0);
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "catalog/software_catalog.h"
 #include "catalog/software_rules.h"
 #include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/folders.h"
@@ -131,6 +132,12 @@ void CFileIndex::ImportSoftwareFolders(const std::vector<std::wstring>& folders)
         softwareFolderHashes_.insert(hash);
         softwareFolders_.push_back(std::move(folder));
     }
+}
+
+void CFileIndex::ImportCatalogFolders() {
+    std::vector<std::wstring> folders;
+    CSoftwareCatalog::Instance().TakeFolders(folders);
+    ImportSoftwareFolders(folders);
 }
 
 void CFileIndex::SetListsForTesting(std::vector<std::wstring> global, std::vector<std::wstring> pictureOther,

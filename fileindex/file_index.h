@@ -44,6 +44,8 @@ public:
     // Takes the folders of catalogued programs (drive and directory with a
     // trailing backslash); each folder is kept once, the system folder never.
     void ImportSoftwareFolders(const std::vector<std::wstring>& folders);
+    // Takes the catalogue's pending folders (worker, after a catalogue rebuild).
+    void ImportCatalogFolders();
 
     const std::map<std::wstring, std::wstring>& extensionTable() const { return extensions_; }
     const std::vector<std::wstring>& globalList() const { return globalList_; }

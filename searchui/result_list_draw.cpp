@@ -5,6 +5,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <memory>
 #include <vector>
 
 #include "catalog/shell_folders.h"
@@ -29,6 +30,21 @@ RECT ItemRect(HWND list, int row, int part) {
     r.left = part;
     ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
     return r;
+}
+
+// GDI+ finds faces by their exact family name only; a face it does not
+// know (宋体 on a system with substitutes) goes through GDI's font mapping.
+std::unique_ptr<Gdiplus::Font> RowFont(HDC dc, const wchar_t* face, int points) {
+    auto font = std::make_unique<Gdiplus::Font>(face, static_cast<Gdiplus::REAL>(points), Gdiplus::FontStyleRegular,
+                                                Gdiplus::UnitPoint);
+    if (font->GetLastStatus() == Gdiplus::Ok) return font;
+    LOGFONTW lf{};
+    lf.lfHeight = -::MulDiv(points, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    win::unique_hfont gdiFont(::CreateFontIndirectW(&lf));
+    return std::make_unique<Gdiplus::Font>(dc, gdiFont.get());
 }
 
 Gdiplus::RectF ToRectF(LONG left, LONG top, LONG right, LONG bottom) {
@@ -83,16 +99,16 @@ void CStartListViewCtrl::DrawRow(HDC dc, int row) {
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisPath);
     if (detail.empty() || folder) {
-        Gdiplus::Font font(L"Arial", 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+        auto font = RowFont(dc, L"Arial", 14);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        g.DrawString(name.c_str(), -1, &font, ToRectF(r.left + kTextLeft, r.top, r.right, r.bottom), &format, &black);
+        g.DrawString(name.c_str(), -1, font.get(), ToRectF(r.left + kTextLeft, r.top, r.right, r.bottom), &format, &black);
     } else {
-        Gdiplus::Font nameFont(L"Arial", 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
-        Gdiplus::Font detailFont(L"Arial", 10, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+        auto nameFont = RowFont(dc, L"Arial", 12);
+        auto detailFont = RowFont(dc, L"Arial", 10);
         Gdiplus::SolidBrush detailBrush(Gdiplus::Color(selected ? 0xFF000000 : kDetailColour));
-        g.DrawString(name.c_str(), -1, &nameFont, ToRectF(r.left + kTextLeft, r.top + 2, r.right, r.bottom), &format,
+        g.DrawString(name.c_str(), -1, nameFont.get(), ToRectF(r.left + kTextLeft, r.top + 2, r.right, r.bottom), &format,
                      &black);
-        g.DrawString(detail.c_str(), -1, &detailFont,
+        g.DrawString(detail.c_str(), -1, detailFont.get(),
                      ToRectF(r.left + kTextLeft, r.top + 20, r.right, r.top + 20 + kRowHeight / 2), &format,
                      &detailBrush);
     }
@@ -112,9 +128,9 @@ void CStartListViewCtrl::DrawNotFoundRow(HDC dc) {
     g.FillRectangle(&back, ToRectF(r.left, r.top, r.right, r.bottom));
 
     const std::wstring text = NotFoundText(engine, EditText(260));
-    Gdiplus::Font font(L"宋体", 10, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+    auto font = RowFont(dc, L"宋体", 10);
     Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
-    g.DrawString(text.c_str(), -1, &font, ToRectF(label.left + 42, r.top + 13, r.right, r.bottom), nullptr, &black);
+    g.DrawString(text.c_str(), -1, font.get(), ToRectF(label.left + 42, r.top + 13, r.right, r.bottom), nullptr, &black);
 
     const wchar_t* iconFile = engine == L"baidu" ? L"baidu.ico" : engine == L"google" ? L"google.ico" : nullptr;
     if (!iconFile) return;

@@ -92,10 +92,11 @@ toolbar ToolbarBtnTopre.bmp 'line 10,5 6,8 line 6,8 10,11'
 convert -size 16x256 gradient:'#F8FBFF'-'#D9E8F7' -type TrueColor BMP3:"$out/quendo.bmp"
 
 # Icons, drawn at 64 pixels and reduced.
+# The first image is the natural size the program draws the engine icons at.
 icon() {  # file draw-args...
   local file=$1; shift
   convert -size 64x64 xc:none "$@" "$tmp/icon.png"
-  convert "$tmp/icon.png" -define icon:auto-resize=48,32,16 "$out/$file"
+  convert "$tmp/icon.png" -define icon:auto-resize=32,16,48 "$out/$file"
 }
 
 # The search square: a magnifier.

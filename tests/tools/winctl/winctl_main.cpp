@@ -10,6 +10,7 @@
 //   winctl rect <title>                    print "left top right bottom"
 //   winctl visible <title>                 print 1 or 0
 //   winctl focus <title>                   bring it to the foreground
+//   winctl settext <title> <control-id> <text>  set a child control's text
 //   winctl run <program> <parameters>      start the program with exactly
 //                                          that parameter text (as the shell
 //                                          passes it), wait, exit with its code
@@ -51,6 +52,7 @@ int Usage() {
                   L"usage: winctl find|gone <title> [timeout-ms]\n"
                   L"       winctl close|rect|visible|focus <title>\n"
                   L"       winctl post|send <title> <msg> [wparam] [lparam]\n"
+                  L"       winctl settext <title> <control-id> <text>\n"
                   L"       winctl run <program> <parameters>\n");
     return 2;
 }
@@ -107,6 +109,15 @@ int Run(int argc, wchar_t** argv) {
         if (!::SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &answer)) return 1;
         std::wprintf(L"%lld\n", static_cast<long long>(answer));
         return 0;
+    }
+    if (command == L"settext") {
+        long long id = 0;
+        if (argc < 5 || !ParseNumber(argv[3], id)) return Usage();
+        HWND child = hwnd ? ::GetDlgItem(hwnd, static_cast<int>(id)) : nullptr;
+        if (!child) return 1;
+        DWORD_PTR answer = 0;
+        return ::SendMessageTimeoutW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 10000,
+                                     &answer) ? 0 : 1;
     }
     if (command != L"close" && command != L"rect" && command != L"visible" && command != L"focus") return Usage();
     if (!hwnd) return 1;

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The search window driven from outside with xdotool: hot key hide/show with
+# one record, a search filling the list, Escape, Ctrl+Right, switching the
+# category with the mouse, Enter on the not-found row, and "退出" from the
+# tray menu ending the program with the Logout record. Screenshots go to
+# <build>/screens.
+set -u
+. "$QUENDO_WINE_SCRIPTS/env.sh"
+quendo_wine_env "$QUENDO_WINE_STATE"
+here=$(cd "$(dirname "$0")" && pwd)
+
+winctl() { "$WINE64" "$QUENDO_BIN/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+cleanup() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+  [ -n "${sink:-}" ] && kill "$sink" 2>/dev/null
+  rm -rf "$install" "$work"
+}
+fail() { echo "FAIL: $*"; cleanup; exit 1; }
+log_has() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" 2>/dev/null | grep -c -F -- "$1"; }
+records() { grep -c -F -- "$1" "$work/records.txt" 2>/dev/null; }
+wait_for() {  # seconds command...
+  local n=$(( $1 * 10 )); shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+work=$(mktemp -d)
+dir=qe2e-$$
+install="$WINEPREFIX/drive_c/$dir"
+data="$WINEPREFIX/drive_c/users/$(whoami)/quendo"
+screens="$QUENDO_WINE_STATE/../screens"
+mkdir -p "$install" "$screens"
+cp -r "$QUENDO_BIN"/{quendo.exe,runas.exe,nicsnap.dll,sealkit.dll,skin} "$install/"
+rm -rf "$data" && mkdir -p "$data"
+
+python3 "$here/udp_sink.py" "$work/records.txt" >"$work/port" &
+sink=$!
+wait_for 5 test -s "$work/port" || fail "no record sink"
+printf '[participation]\r\nreporterip=127.0.0.1:%s\r\n' "$(cat "$work/port")" | iconv -f UTF-8 -t UTF-16LE \
+  | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
+
+export QUENDO_LAUNCH_TRACE="C:\\$dir\\launch.txt"
+"$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>&1 &
+pid=$!
+winctl find quendo 60000 || fail "no window titled quendo"
+win=$(xdotool search --name '^quendo$' | head -n1)
+xdotool windowfocus "$win"
+wait_for 10 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'end OnEditings'" || fail "no first search"
+sleep 0.5
+import -window root -crop 700x140+0+0 "$screens/box.png"
+
+# Alt+X hides with one record; the hot key shows the box again, unrecorded.
+xdotool key alt+x
+wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 0 ]" \
+  || fail "Alt+X did not hide the box"
+wait_for 5 bash -c "grep -q 'Type=HideMainDlg&Way=QuickKey_Alt+X' '$work/records.txt'" || fail "no HideMainDlg record"
+winctl post quendo 0x312 0 0x00580001
+wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 1 ]" \
+  || fail "the hot key did not show the box"
+sleep 0.5
+[ "$(records 'Type=HideMainDlg')" = 1 ] || fail "showing sent a HideMainDlg record"
+xdotool windowfocus "$win"
+
+# A search fills the list.
+winctl settext quendo 1010 "我的"
+wait_for 5 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'begin OnEditings 我的 software'" \
+  || fail "typing ran no search"
+sleep 1
+import -window root -crop 700x260+0+0 "$screens/results.png"
+
+# Ctrl+Right moves the box 5 pixels.
+read -r l0 t0 _ <<<"$(winctl rect quendo)"
+xdotool key ctrl+Right
+wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' rect quendo | cut -d' ' -f1)\" = $((l0 + 5)) ]" \
+  || fail "Ctrl+Right did not move the box by 5"
+read -r l1 t1 r1 _ <<<"$(winctl rect quendo)"
+[ "$t1" = "$t0" ] || fail "Ctrl+Right moved the box vertically"
+
+# Escape empties the box: the next search runs on an empty text.
+before=$(log_has 'begin OnEditings  software')
+xdotool key Escape
+wait_for 5 bash -c "[ \$(iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -c -F 'begin OnEditings  software') -gt $before ]" \
+  || fail "Escape did not empty the box"
+
+# The "document" button, 425 pixels (96 dpi) from the right edge.
+xdotool mousemove $((r1 - 425 + 12)) $((t1 + 12)) click 1
+wait_for 5 bash -c "iconv -f UTF-16LE -t UTF-8 '$data/quendo.ini' | grep -q '^SearchType=document'" \
+  || fail "category click did not store SearchType"
+wait_for 5 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'begin OnEditings  document'" \
+  || fail "category click did not search again"
+xdotool mousemove $((r1 - 475 + 12)) $((t1 + 12)) click 1
+wait_for 5 bash -c "iconv -f UTF-16LE -t UTF-8 '$data/quendo.ini' | grep -q '^SearchType=software'" \
+  || fail "software button did not store SearchType"
+
+# Enter on the not-found row opens nothing and sends no OpenFile record.
+xdotool windowfocus "$win"
+winctl settext quendo 1010 "zzqqxx"
+wait_for 5 bash -c "grep -q 'Type=ResultNotFound&SearchType=software&InputText=zzqqxx' '$work/records.txt'" \
+  || fail "no ResultNotFound record"
+import -window root -crop 700x180+0+0 "$screens/notfound.png"
+xdotool key Return
+sleep 1.5
+[ "$(records 'Type=OpenFile')" = 0 ] || fail "Enter on the not-found row sent OpenFile"
+[ -e "$install/launch.txt" ] && fail "Enter on the not-found row started the launcher"
+
+# "退出" of the tray menu.
+winctl post quendo 0x111 32778
+wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || fail "退出 did not end the program"
+wait_for 5 bash -c "grep -q 'Type=Logout' '$work/records.txt'" || fail "no Logout record"
+pid=
+cleanup
+echo PASS

@@ -1,6 +1,9 @@
 // sealtool <plain.json> <sealed.json> [seed]
-// Seals a rule file into a DECR envelope with fresh random key material; the
-// seed (at most nine digits) is random unless given.
+//   Seals a rule file into a DECR envelope with fresh random key material;
+//   the seed (at most nine digits) is random unless given.
+// sealtool --open <sealed.json> <plain.json>
+//   Opens a file as the program reads rule files (plain files pass as they
+//   are), to check what was published.
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -37,13 +40,26 @@ bool WriteFileBytes(const wchar_t* path, const std::string& bytes) {
 }
 
 int Usage() {
-    std::fwprintf(stderr, L"usage: sealtool <plain.json> <sealed.json> [seed 0-999999999]\n");
+    std::fwprintf(stderr,
+                  L"usage: sealtool <plain.json> <sealed.json> [seed 0-999999999]\n"
+                  L"       sealtool --open <sealed.json> <plain.json>\n");
     return 2;
+}
+
+int Open(const wchar_t* from, const wchar_t* to) {
+    std::string text = ReadFileBytes(from);
+    UnwrapDecrEnvelope(text);
+    if (!WriteFileBytes(to, text)) {
+        std::fwprintf(stderr, L"sealtool: cannot write %ls\n", to);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wcscmp(argv[1], L"--open") == 0) return Open(argv[2], argv[3]);
     if (argc != 3 && argc != 4) return Usage();
     uint32_t seed = 0;
     if (argc == 4) {

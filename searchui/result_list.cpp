@@ -10,6 +10,14 @@
 #include "searchui/result_store.h"
 #include "searchui/ui_state.h"
 #include "shell/settings.h"
+#include "shell/skin.h"
+
+namespace {
+
+// Wider than the widest box, so rows paint across the whole list.
+constexpr int kColumnWidth96 = 800;
+
+}  // namespace
 
 CStartListViewCtrl::CStartListViewCtrl() { ::GetCursorPos(&lastCursor_); }
 
@@ -22,9 +30,9 @@ HWND CStartListViewCtrl::Create(HWND parent) {
     column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
     column.fmt = LVCFMT_LEFT;
     column.pszText = const_cast<wchar_t*>(L"名字");
-    column.cx = 800;
+    column.cx = ScaleX(kColumnWidth96);
     ListView_InsertColumn(list, 0, &column);
-    ListView_SetColumnWidth(list, 0, 800);
+    ListView_SetColumnWidth(list, 0, column.cx);
     return list;
 }
 

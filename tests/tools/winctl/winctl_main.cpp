@@ -11,6 +11,8 @@
 //   winctl visible <title>                 print 1 or 0
 //   winctl focus <title>                   bring it to the foreground
 //   winctl settext <title> <control-id> <text>  set a child control's text
+//   winctl childrect <title> <control-id>  print a child's rectangle in its
+//                                          parent's client coordinates
 //   winctl run <program> <parameters>      start the program with exactly
 //                                          that parameter text (as the shell
 //                                          passes it), wait, exit with its code
@@ -53,6 +55,7 @@ int Usage() {
                   L"       winctl close|rect|visible|focus <title>\n"
                   L"       winctl post|send <title> <msg> [wparam] [lparam]\n"
                   L"       winctl settext <title> <control-id> <text>\n"
+                  L"       winctl childrect <title> <control-id>\n"
                   L"       winctl run <program> <parameters>\n");
     return 2;
 }
@@ -118,6 +121,16 @@ int Run(int argc, wchar_t** argv) {
         DWORD_PTR answer = 0;
         return ::SendMessageTimeoutW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 10000,
                                      &answer) ? 0 : 1;
+    }
+    if (command == L"childrect") {
+        long long id = 0;
+        if (argc < 4 || !ParseNumber(argv[3], id)) return Usage();
+        HWND child = hwnd ? ::GetDlgItem(hwnd, static_cast<int>(id)) : nullptr;
+        RECT rc{};
+        if (!child || !::GetWindowRect(child, &rc)) return 1;
+        ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rc), 2);
+        std::wprintf(L"%ld %ld %ld %ld\n", rc.left, rc.top, rc.right, rc.bottom);
+        return 0;
     }
     if (command != L"close" && command != L"rect" && command != L"visible" && command != L"focus") return Usage();
     if (!hwnd) return 1;

@@ -2,15 +2,14 @@
 
 #include <deque>
 
+#include "fileindex/file_index.h"
 #include "fileindex/index_database.h"
 
 int InsertSoftwareEntries(std::vector<SoftwareEntry>& entries) {
     std::deque<PendingEntry> pending;
     for (SoftwareEntry& entry : entries) pending.push_back(PendingEntry{std::move(entry.path), entry.score});
     entries.clear();
-    sqlite3* db = OpenCategoryDatabase(L"software");
-    int32_t counter = 0;
-    InsertRecords(db, pending, nullptr, counter);
-    if (db) sqlite3_close(db);
+    CFileIndex& index = CFileIndex::Instance();
+    InsertRecords(index.Database(L"software"), pending, nullptr, index.insertedCounter());
     return 0;
 }

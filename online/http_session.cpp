@@ -92,6 +92,16 @@ int SendRequest(HINTERNET request, const std::string& contentType, const std::st
     return 0;
 }
 
+// WinINet ends a read quietly when the connection closes early: a body
+// shorter than the announced length is cut, not whole.
+bool BodyIsWhole(HINTERNET request, const std::string& body) {
+    DWORD announced = 0;
+    DWORD size = sizeof announced;
+    if (!::HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &size, nullptr))
+        return true;  // no length announced: nothing to hold the body against
+    return body.size() == announced;
+}
+
 }  // namespace
 
 CPwHttpSession& CPwHttpSession::Instance() {
@@ -105,7 +115,9 @@ std::string CPwHttpSession::HttpGet(const std::wstring& url) {
         Request r;
         OpenRequest(url, L"GET", r);
         std::string result;
-        if (SendRequest(r.request.get(), "text/html", std::string(), result) != 0) result.clear();
+        if (SendRequest(r.request.get(), "text/html", std::string(), result) != 0 ||
+            !BodyIsWhole(r.request.get(), result))
+            result.clear();
         return result;
     } catch (...) {
         return std::string();

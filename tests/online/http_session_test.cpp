@@ -93,6 +93,14 @@ TEST(HttpSession, GarbageAnswersAreFailures) {
     }
 }
 
+// The connection ends before the announced length: the body is not whole.
+TEST(HttpSession, BodyCutShortIsAFailure) {
+    LocalHttpServer server([](const HttpRequest&) {
+        return HttpAnswer{0, "", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"cut\":"};
+    });
+    EXPECT_EQ("", CPwHttpSession::Instance().HttpGet(server.base() + L"/software/relate?v=1"));
+}
+
 TEST(HttpSession, OversizedBodyIsRefused) {
     std::string huge(kMaxHttpBody + 1, 'z');
     LocalHttpServer server(RouteTable({{"/huge", {200, huge, ""}}}));

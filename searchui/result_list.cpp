@@ -227,4 +227,7 @@ void CStartListViewCtrl::DeleteEntry() {
     // The not-found row has no file behind it: only the row goes.
     if (!UiState().notFound) MoveFileToRecycleBin(path);
     ListView_DeleteItem(hwnd_, row);
+    // The row that moved up takes the place, so the keys go on from there.
+    const int count = RowCount();
+    if (row >= 0 && count > 0) SelectRow(row < count ? row : count - 1);
 }

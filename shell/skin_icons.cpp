@@ -57,7 +57,11 @@ HICON AssociatedIcon(const std::wstring& path) {
     wchar_t buffer[MAX_PATH] = {};
     lstrcpynW(buffer, path.c_str(), MAX_PATH);
     WORD index = 0;
-    return ::ExtractAssociatedIconW(nullptr, buffer, &index);
+    if (HICON icon = ::ExtractAssociatedIconW(nullptr, buffer, &index)) return icon;
+    // Some shells answer only through their file-information call.
+    SHFILEINFOW info{};
+    if (::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON)) return info.hIcon;
+    return nullptr;
 }
 
 HICON LoadIconFile(const std::wstring& path) {

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-// Null for an empty path or when the shell has no icon. The caller owns it.
+// The shell's icon of a file, a folder or a program; null for an empty path or
+// when the shell has none. The caller owns it.
 HICON AssociatedIcon(const std::wstring& path);
 // Null for a null icon or when GDI+ is not running.
 std::unique_ptr<Gdiplus::Bitmap> IconToBitmap(HICON icon);

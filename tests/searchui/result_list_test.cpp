@@ -112,6 +112,7 @@ TEST_F(ResultListTest, DeleteMovesTheFileToTheRecycleBinAndRowsUp) {
     EXPECT_EQ(2, list().RowCount());
     EXPECT_EQ(files_.file(L"row2.txt"), ResultStore::Instance().Path(1));
     EXPECT_EQ(L"row2", ResultStore::Instance().Name(1));
+    EXPECT_EQ(1, list().SelectedRow());
 }
 
 TEST_F(ResultListTest, DeleteOnTheNotFoundRowTouchesNoFile) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The search window driven from outside with xdotool: hot key hide/show with
 # one record, a search filling the list, Escape, Ctrl+Right, switching the
-# category with the mouse, Enter on the not-found row, and "退出" from the
-# tray menu ending the program with the Logout record. Screenshots go to
-# <build>/screens.
+# category with the mouse, Enter on the not-found row, Enter on a document
+# (launcher and priority), Ctrl+D (recycle bin, rows move up), and "退出"
+# from the tray menu ending the program with the Logout record. Screenshots
+# go to <build>/screens.
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
@@ -36,7 +37,17 @@ rm -rf "$data" && mkdir -p "$data"
 python3 "$here/udp_sink.py" "$work/records.txt" >"$work/port" &
 sink=$!
 wait_for 5 test -s "$work/port" || fail "no record sink"
-printf '[participation]\r\nreporterip=127.0.0.1:%s\r\n' "$(cat "$work/port")" | iconv -f UTF-8 -t UTF-16LE \
+# Three documents in the index, best first.
+mkdir -p "$install/docs"
+docs=()
+for n in 1 2 3; do
+  echo "report $n" >"$install/docs/Report$n.txt"
+  docs+=("C:\\$dir\\docs\\Report$n.txt")
+done
+python3 "$here/index_rows.py" add "$data/document_diagnose.index" "${docs[@]}" || fail "no index rows"
+lower() { tr 'A-Z' 'a-z' <<<"$1"; }
+
+printf '[participation]\r\nreporterip=127.0.0.1:%s\r\nHideMainDlgAfterRunPrg=0\r\n' "$(cat "$work/port")" | iconv -f UTF-8 -t UTF-16LE \
   | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 
 export QUENDO_LAUNCH_TRACE="C:\\$dir\\launch.txt"
@@ -88,6 +99,47 @@ wait_for 5 bash -c "iconv -f UTF-16LE -t UTF-8 '$data/quendo.ini' | grep -q '^Se
   || fail "category click did not store SearchType"
 wait_for 5 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'begin OnEditings  document'" \
   || fail "category click did not search again"
+
+# Typing in "document" lists the indexed files; Enter opens the first one
+# through the launcher and raises its priority by one use.
+xdotool windowfocus "$win"
+winctl settext quendo 1010 "report"
+wait_for 5 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'begin OnEditings report document'" \
+  || fail "typing in document ran no search"
+sleep 1
+import -window root -crop 700x300+0+0 "$screens/documents.png"
+xdotool key Return
+wait_for 10 test -s "$install/launch.txt" || fail "Enter did not start the launcher"
+first=$(head -n1 "$install/launch.txt" | tr -d '\r')
+[[ "$first" =~ ^\"c:\\qe2e-[0-9]+\\docs\\report[123]\.txt\"$ ]] || fail "launcher command line: $first"
+first=${first//\"/}
+wait_for 5 bash -c "grep -q 'Type=OpenFile&SearchType=document&Index=0&OpenWay=ByReturn&InputText=report' '$work/records.txt'" \
+  || fail "no OpenFile record"
+priority() { python3 "$here/index_rows.py" priority "$data/document_diagnose.index" "$1"; }
+raised=0
+for n in 1 2 3; do
+  p=$(priority "C:\\$dir\\docs\\Report$n.txt")
+  [ "$p" -gt 4294967296 ] && { raised=$((raised + 1)); [ "$(lower "C:\\$dir\\docs\\Report$n.txt")" = "$first" ] || fail "another row raised"; }
+  [ "$p" -gt $((2 * 4294967296)) ] && fail "priority raised twice: $p"
+done
+[ "$raised" = 1 ] || fail "priority of the opened row not raised by 4294967296"
+
+# Ctrl+D moves that file to the recycle bin; the next row takes its place,
+# so Enter now opens another document, still as row 0.
+xdotool key ctrl+d
+wait_for 10 bash -c "[ \$(ls '$install/docs' | grep -c .) = 2 ]" || fail "Ctrl+D removed no file"
+gone=0
+for n in 1 2 3; do [ -e "$install/docs/Report$n.txt" ] || gone=$((gone + 1)); done
+[ "$gone" = 1 ] || fail "Ctrl+D removed $gone files"
+[ -e "$install/docs/$(basename "${first//\\//}" | sed 's/report/Report/')" ] && fail "Ctrl+D left the opened file"
+xdotool key Return
+wait_for 10 bash -c "[ \$(grep -c . '$install/launch.txt') = 2 ]" || fail "Enter after Ctrl+D opened nothing"
+second=$(sed -n 2p "$install/launch.txt" | tr -d '\r"')
+[ -n "$second" ] && [ "$second" != "$first" ] || fail "the rows did not move up: $second"
+[ "$(grep -c -F '&Index=0&OpenWay=ByReturn&InputText=report&' "$work/records.txt")" = 2 ] \
+  || fail "second open not reported at row 0"
+
+xdotool key Escape
 xdotool mousemove $((r1 - 475 + 12)) $((t1 + 12)) click 1
 wait_for 5 bash -c "iconv -f UTF-16LE -t UTF-8 '$data/quendo.ini' | grep -q '^SearchType=software'" \
   || fail "software button did not store SearchType"
@@ -98,10 +150,12 @@ winctl settext quendo 1010 "zzqqxx"
 wait_for 5 bash -c "grep -q 'Type=ResultNotFound&SearchType=software&InputText=zzqqxx' '$work/records.txt'" \
   || fail "no ResultNotFound record"
 import -window root -crop 700x180+0+0 "$screens/notfound.png"
+opened=$(records 'Type=OpenFile')
+launched=$(grep -c . "$install/launch.txt")
 xdotool key Return
 sleep 1.5
-[ "$(records 'Type=OpenFile')" = 0 ] || fail "Enter on the not-found row sent OpenFile"
-[ -e "$install/launch.txt" ] && fail "Enter on the not-found row started the launcher"
+[ "$(records 'Type=OpenFile')" = "$opened" ] || fail "Enter on the not-found row sent OpenFile"
+[ "$(grep -c . "$install/launch.txt")" = "$launched" ] || fail "Enter on the not-found row started the launcher"
 
 # "退出" of the tray menu.
 winctl post quendo 0x111 32778

@@ -9,6 +9,7 @@
 #include "shell/image_button.h"
 #include "shell/skin_icons.h"
 #include "tests/searchui/gdiplus_scope.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -129,6 +130,15 @@ TEST(IconToBitmap, KeepsTransparency) {
     EXPECT_NEAR(128, c.GetA(), 2);
     EXPECT_NEAR(128, c.GetB(), 3);
     EXPECT_EQ(nullptr, IconToBitmap(nullptr));
+}
+
+TEST(AssociatedIcon, TextFileHasAnIcon) {
+    GdiplusScope gdiplus;
+    ScratchFolder folder;
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"note.txt"), "x"));
+    win::unique_hicon icon(AssociatedIcon(folder.file(L"note.txt")));
+    ASSERT_TRUE(icon);
+    EXPECT_NE(nullptr, IconToBitmap(icon.get()));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ constexpr int kTableCount = 5;
 // rows before the one being stored.
 constexpr int kRowsPerTable = 40001;
 constexpr int64_t kOneUse = int64_t{1} << 32;
+constexpr const char* kSearchCacheSize = "pragma cache_size=-16384;";
 
 std::string TableSql(const char* head, int table, const char* tail) {
     return head + std::to_string(table) + tail;
@@ -43,6 +44,28 @@ void ForEachTable(sqlite3* db, const char* head, const char* tail, BindFn bind) 
 
 }  // namespace
 
+// A keyword query walks this index from the highest priority down and stops
+// once its rows are found, and it tests the name and hidden flag on the index
+// entry before it reads the row: a keystroke no longer scans and sorts whole
+// tables. Readers that do not know the index ignore it. The page cache keeps
+// the indexes of a category of a few hundred thousand rows in memory.
+void AddSearchIndexes(sqlite3* db) {
+    ExecuteSql(db, kSearchCacheSize);
+    for (int t = 0; t < kTableCount; ++t) {
+        std::string sql = "create index if not exists fileindex" + std::to_string(t) + "_search on fileindex" +
+                          std::to_string(t) + "(priority,filehide,filename);";
+        ExecuteSql(db, sql.c_str());
+    }
+}
+
+void DropSearchIndexes(sqlite3* db) {
+    ExecuteSql(db, "pragma cache_size=-2000;");
+    for (int t = 0; t < kTableCount; ++t) {
+        std::string sql = "drop index if exists fileindex" + std::to_string(t) + "_search;";
+        ExecuteSql(db, sql.c_str());
+    }
+}
+
 int32_t PathId(const std::wstring& path) { return ElfHashBytes(WideToUtf8(LowerKeepWide(path))); }
 
 std::wstring CategoryDatabasePath(const std::wstring& category) {
@@ -58,11 +81,15 @@ sqlite3* OpenCategoryDatabase(const std::wstring& category) {
                                    "(id int,filename long,fullpath long,priority long,filehide long,primary key(id));");
         if (ExecuteSql(db, sql.c_str()) != SQLITE_OK) break;
     }
+    AddSearchIndexes(db);
     return db;
 }
 
 int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vector<int>* hiddenFlags,
                   int32_t& counter) {
+    // A full scan's batch touches the tables and their indexes all over; a
+    // larger cache for the batch keeps it from re-reading its own pages.
+    ExecuteSql(db, "pragma cache_size=-65536;");
     ExecuteSql(db, "begin transaction;");
     SqlStatement inserts[kTableCount] = {
         {db, "insert into fileindex0 values(?,?,?,?,?);"}, {db, "insert into fileindex1 values(?,?,?,?,?);"},
@@ -99,6 +126,7 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vec
         }
     }
     ExecuteSql(db, "commit transaction;");
+    ExecuteSql(db, kSearchCacheSize);
     return 0;
 }
 

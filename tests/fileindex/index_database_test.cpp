@@ -21,6 +21,8 @@ TEST_F(IndexDatabase, EachCategoryFileHoldsExactlyTheFiveTables) {
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(IsExistingFile(data_.path() + category + L"_diagnose.index")) << WideToUtf8(category);
         EXPECT_EQ(CountRows(d, "sqlite_master where type='table'"), 5);
+        // The search indexes come on top and change no table.
+        EXPECT_EQ(CountRows(d, "sqlite_master where type='index' and name like 'fileindex%_search'"), 5);
         for (int t = 0; t < 5; ++t) {
             EXPECT_EQ(QueryText(d, "select sql from sqlite_master where name='" + Table(t) + "'"),
                       "CREATE TABLE " + Table(t) +

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
+#include "catalog/catalog_worker.h"
 #include "catalog/shortcut_monitor.h"
 #include "catalog/software_catalog.h"
 #include "catalog/software_index.h"
 #include "catalog/software_ranking.h"
 #include "catalog/software_rules.h"
 #include "catalog/software_search.h"
+#include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
 #include "fileindex/index_database.h"
@@ -151,4 +155,34 @@ TEST_F(SoftwareIndex, MonitorInsertsNewShortcutsKeepingUsage) {
     SearchCategoryUnranked(L"newapp", L"software", false, paths, counts);
     ASSERT_FALSE(counts.empty());
     for (int32_t count : counts) EXPECT_EQ(count, 2);
+}
+
+// The worker's steps on the process-wide catalogue: a Start-menu shortcut
+// becomes a catalogued row of the "software" database.
+TEST_F(SoftwareIndex, WorkerStepsCatalogueStartMenuPrograms) {
+    const std::wstring program = Program(L"WorkerApp.exe");
+    OwnedFolder menu(SpecialFolderPath(CSIDL_PROGRAMS) + UniqueName(L"QuendoWorker") + L"\\");
+    ASSERT_TRUE(CreateShortcut(menu.path() + L"打开 Worker App.lnk", program));
+    CSoftwareCatalog& catalog = CSoftwareCatalog::Instance();
+    EXPECT_EQ(RebuildSoftwareCatalog(), 0);
+    EXPECT_TRUE(catalog.IsCatalogued(LowerKeepWide(program)));
+    EXPECT_EQ(CSoftwareRules::Instance().Describe(L"workerapp"), L"worker app");
+    EXPECT_EQ(InsertCataloguedSoftware(), 0);
+    std::vector<std::wstring> paths;
+    std::vector<int32_t> counts;
+    SearchCategoryUnranked(L"workerapp", L"software", false, paths, counts);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{LowerKeepWide(program)}));
+    std::vector<SoftwareHit> hits;
+    SearchSoftware(L"worker a", hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].name, L"worker app");
+
+    clock_t last = clock();
+    const clock_t recent = last;
+    EXPECT_FALSE(RefreshSoftwareCatalogIfDue(last));
+    EXPECT_EQ(last, recent);
+    last = clock() - 61 * CLOCKS_PER_SEC;
+    EXPECT_TRUE(RefreshSoftwareCatalogIfDue(last));
+    EXPECT_GE(last, recent);
+    EXPECT_TRUE(catalog.IsRunning(L"catalog_test"));
 }

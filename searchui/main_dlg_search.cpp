@@ -39,7 +39,11 @@ void CMainDlg::InsertRow(int row, const std::wstring& text) {
 void CMainDlg::FillSoftware(const std::wstring& text) {
     std::vector<SoftwareHit> hits;
     if (text.empty() && ReadSettingInt(L"ShowHistory", 0) == 1) TopSoftware(kTopCount, hits);
-    else if (!text.empty()) SearchSoftware(text, hits);
+    else if (!text.empty()) {
+        DiagLog(L"begin CMainDlg::SearchSoftware");
+        SearchSoftware(text, hits);
+        DiagLog(L"end CMainDlg::SearchSoftware");
+    }
     ResultStore& store = ResultStore::Instance();
     for (size_t i = 0; i < hits.size(); ++i) {
         const int row = static_cast<int>(i);
@@ -54,7 +58,9 @@ void CMainDlg::FillFiles(const std::wstring& text, const std::wstring& category)
         if (ReadSettingInt(L"ShowHistory", 0) == 1 && category != L"video" && category != L"none")
             TopFiles(kTopCount, category, paths);
     } else {
+        DiagLog(L"begin CMainDlg::SearchCategory");
         SearchCategory(text, category, paths);
+        DiagLog(L"end CMainDlg::SearchCategory");
     }
     ResultStore& store = ResultStore::Instance();
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -70,9 +76,14 @@ void CMainDlg::OnEditings() {
     const std::wstring category = ReadSettingString(L"SearchType", L"none");
     DiagLog(L"begin OnEditings " + text + L" " + category);
     ResultStore::Instance().Clear();
-    ::SendMessageW(popup_.list().hwnd(), LVM_DELETEALLITEMS, 0, 0);
+    HWND list = popup_.list().hwnd();
+    // One repaint for the whole refill instead of one per row.
+    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     if (category == L"software") FillSoftware(text);
     else FillFiles(text, category);
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(list, nullptr, FALSE);
     showSWlist(text, 0);
 }
 

@@ -151,7 +151,21 @@ void FillCategory(const wchar_t* category, const std::vector<const wchar_t*>& ex
     InsertRecords(CFileIndex::Instance().Database(category), entries, nullptr, counter);
 }
 
+// Every row a query returns costs one attribute read: the floor under the
+// latency of a query that finds its 80 rows.
+void ExistenceCheckCost() {
+    const int count = 2000;
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        std::wstring path = L"c:\\users\\zhang\\documents\\missing" + std::to_wstring(i) + L".doc";
+        ::GetFileAttributesW(path.c_str());
+    }
+    double each = Seconds(start) * 1e6 / count;
+    std::printf("existence check: %.1f us per path, %.2f ms for 80 rows\n", each, each * 80 / 1000.0);
+}
+
 void SearchBenchmark(size_t rows) {
+    ExistenceCheckCost();
     BenchFolder folder(L"search");
     CFileIndex& index = CFileIndex::Instance();
     index.BuildExtensionTable();

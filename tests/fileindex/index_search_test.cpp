@@ -4,6 +4,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_search.h"
+#include "infra/diag_log.h"
 #include "shell/client_info.h"
 #include "tests/fileindex/index_fixture.h"
 
@@ -169,4 +170,23 @@ TEST_F(IndexSearch, HotFoldersAreTheFoldersOfTopFiles) {
     for (const wchar_t* f : {L"d1\\", L"d2\\", L"m\\"}) expected.push_back(LowerKeepWide(files_.path() + f));
     std::sort(hot.begin(), hot.end());
     EXPECT_EQ(hot, expected);
+}
+
+TEST_F(IndexSearch, SearchRecordsGoToTheLogWhenTheFileListIsDumped) {
+    std::wstring kept = MakeFile(L"logged.txt");
+    Insert(L"document", {kept});
+    std::wstring log = files_.file(L"search.diagnose");
+    ASSERT_TRUE(OpenDiagLogAt(log, false));
+    ScanDump().enable(true);
+    std::vector<std::wstring> paths;
+    SearchCategory(L"logg", L"document", paths);
+    ScanDump().enable(false);
+    CloseDiagLog();
+    std::string text = ReadFileBytes(log);
+    size_t begin = text.find("log=type=searchrecord|begin transaction|keyword=logg|");
+    size_t results = text.find("log=type=searchrecord|begin results|");
+    size_t path = text.find("log=" + WideToGbk(kept) + "|");
+    size_t end = text.find("log=type=searchrecord|end results|");
+    EXPECT_NE(begin, std::string::npos) << text;
+    EXPECT_TRUE(begin < results && results < path && path < end && end != std::string::npos) << text;
 }

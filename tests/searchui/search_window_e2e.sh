@@ -19,6 +19,8 @@ cleanup() {
 fail() { echo "FAIL: $*"; cleanup; exit 1; }
 log_has() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" 2>/dev/null | grep -c -F -- "$1"; }
 records() { grep -c -F -- "$1" "$work/records.txt" 2>/dev/null; }
+# Other tests' windows share the display: take the focus back before a key.
+key() { timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"; xdotool key "$@"; }
 wait_for() {  # seconds command...
   local n=$(( $1 * 10 )); shift
   for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
@@ -61,7 +63,7 @@ sleep 0.5
 import -window root -crop 700x140+0+0 "$screens/box.png"
 
 # Alt+X hides with one record; the hot key shows the box again, unrecorded.
-xdotool key alt+x
+key alt+x
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 0 ]" \
   || fail "Alt+X did not hide the box"
 wait_for 5 bash -c "grep -q 'Type=HideMainDlg&Way=QuickKey_Alt+X' '$work/records.txt'" || fail "no HideMainDlg record"
@@ -70,6 +72,18 @@ wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo |
   || fail "the hot key did not show the box"
 sleep 0.5
 [ "$(records 'Type=HideMainDlg')" = 1 ] || fail "showing sent a HideMainDlg record"
+
+# A left click on the tray icon (its callback message, icon 2) toggles the
+# box the same way and is reported as "ClickTray".
+winctl post quendo 1126 2 0x201
+wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 0 ]" \
+  || fail "a tray click did not hide the box"
+wait_for 5 bash -c "grep -q 'Type=HideMainDlg&Way=ClickTray' '$work/records.txt'" || fail "no ClickTray record"
+winctl post quendo 1126 2 0x201
+wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 1 ]" \
+  || fail "a second tray click did not show the box"
+sleep 0.5
+[ "$(records 'Type=HideMainDlg')" = 2 ] || fail "showing from the tray sent a record"
 xdotool windowfocus "$win"
 
 # A search fills the list.
@@ -81,7 +95,7 @@ import -window root -crop 700x260+0+0 "$screens/results.png"
 
 # Ctrl+Right moves the box 5 pixels.
 read -r l0 t0 _ <<<"$(winctl rect quendo)"
-xdotool key ctrl+Right
+key ctrl+Right
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' rect quendo | cut -d' ' -f1)\" = $((l0 + 5)) ]" \
   || fail "Ctrl+Right did not move the box by 5"
 read -r l1 t1 r1 _ <<<"$(winctl rect quendo)"
@@ -89,7 +103,7 @@ read -r l1 t1 r1 _ <<<"$(winctl rect quendo)"
 
 # Escape empties the box: the next search runs on an empty text.
 before=$(log_has 'begin OnEditings  software')
-xdotool key Escape
+key Escape
 wait_for 5 bash -c "[ \$(iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -c -F 'begin OnEditings  software') -gt $before ]" \
   || fail "Escape did not empty the box"
 
@@ -108,7 +122,7 @@ wait_for 5 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'beg
   || fail "typing in document ran no search"
 sleep 1
 import -window root -crop 700x300+0+0 "$screens/documents.png"
-xdotool key Return
+key Return
 wait_for 10 test -s "$install/launch.txt" || fail "Enter did not start the launcher"
 first=$(head -n1 "$install/launch.txt" | tr -d '\r')
 [[ "$first" =~ ^\"c:\\qe2e-[0-9]+\\docs\\report[123]\.txt\"$ ]] || fail "launcher command line: $first"
@@ -126,20 +140,20 @@ done
 
 # Ctrl+D moves that file to the recycle bin; the next row takes its place,
 # so Enter now opens another document, still as row 0.
-xdotool key ctrl+d
+key ctrl+d
 wait_for 10 bash -c "[ \$(ls '$install/docs' | grep -c .) = 2 ]" || fail "Ctrl+D removed no file"
 gone=0
 for n in 1 2 3; do [ -e "$install/docs/Report$n.txt" ] || gone=$((gone + 1)); done
 [ "$gone" = 1 ] || fail "Ctrl+D removed $gone files"
 [ -e "$install/docs/$(basename "${first//\\//}" | sed 's/report/Report/')" ] && fail "Ctrl+D left the opened file"
-xdotool key Return
+key Return
 wait_for 10 bash -c "[ \$(grep -c . '$install/launch.txt') = 2 ]" || fail "Enter after Ctrl+D opened nothing"
 second=$(sed -n 2p "$install/launch.txt" | tr -d '\r"')
 [ -n "$second" ] && [ "$second" != "$first" ] || fail "the rows did not move up: $second"
 [ "$(grep -c -F '&Index=0&OpenWay=ByReturn&InputText=report&' "$work/records.txt")" = 2 ] \
   || fail "second open not reported at row 0"
 
-xdotool key Escape
+key Escape
 xdotool mousemove $((r1 - 475 + 12)) $((t1 + 12)) click 1
 wait_for 5 bash -c "iconv -f UTF-16LE -t UTF-8 '$data/quendo.ini' | grep -q '^SearchType=software'" \
   || fail "software button did not store SearchType"
@@ -152,7 +166,7 @@ wait_for 5 bash -c "grep -q 'Type=ResultNotFound&SearchType=software&InputText=z
 import -window root -crop 700x180+0+0 "$screens/notfound.png"
 opened=$(records 'Type=OpenFile')
 launched=$(grep -c . "$install/launch.txt")
-xdotool key Return
+key Return
 sleep 1.5
 [ "$(records 'Type=OpenFile')" = "$opened" ] || fail "Enter on the not-found row sent OpenFile"
 [ "$(grep -c . "$install/launch.txt")" = "$launched" ] || fail "Enter on the not-found row started the launcher"

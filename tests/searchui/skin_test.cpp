@@ -8,6 +8,7 @@
 #include "infra/win/handle.h"
 #include "shell/image_button.h"
 #include "shell/skin_icons.h"
+#include "shell/tray_icon.h"
 #include "tests/searchui/gdiplus_scope.h"
 #include "tests/support/scratch.h"
 
@@ -130,6 +131,15 @@ TEST(IconToBitmap, KeepsTransparency) {
     EXPECT_NEAR(128, c.GetA(), 2);
     EXPECT_NEAR(128, c.GetB(), 3);
     EXPECT_EQ(nullptr, IconToBitmap(nullptr));
+}
+
+TEST(TrayMenuX, ClampedOntoTheNearestMonitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    EXPECT_EQ(info.rcMonitor.left + 10, TrayMenuX(POINT{info.rcMonitor.left + 10, info.rcMonitor.top + 10}));
+    EXPECT_EQ(info.rcWork.left, TrayMenuX(POINT{-30000, info.rcMonitor.top + 10}));
+    EXPECT_EQ(info.rcWork.right, TrayMenuX(POINT{30000, info.rcMonitor.top + 10}));
 }
 
 TEST(AssociatedIcon, TextFileHasAnIcon) {

@@ -16,6 +16,7 @@ constexpr int kTableCount = 5;
 // rows before the one being stored.
 constexpr int kRowsPerTable = 40001;
 constexpr int64_t kOneUse = int64_t{1} << 32;
+constexpr size_t kRebuildBatch = 20000;
 constexpr const char* kSearchCacheSize = "pragma cache_size=-16384;";
 
 std::string TableSql(const char* head, int table, const char* tail) {
@@ -42,6 +43,21 @@ void ForEachTable(sqlite3* db, const char* head, const char* tail, BindFn bind) 
     }
 }
 
+void CreateIndexStatements(sqlite3* db) {
+    for (int t = 0; t < kTableCount; ++t) {
+        std::string sql = "create index if not exists fileindex" + std::to_string(t) + "_search on fileindex" +
+                          std::to_string(t) + "(priority,filehide,filename);";
+        ExecuteSql(db, sql.c_str());
+    }
+}
+
+void DropIndexStatements(sqlite3* db) {
+    for (int t = 0; t < kTableCount; ++t) {
+        std::string sql = "drop index if exists fileindex" + std::to_string(t) + "_search;";
+        ExecuteSql(db, sql.c_str());
+    }
+}
+
 }  // namespace
 
 // A keyword query walks this index from the highest priority down and stops
@@ -51,19 +67,12 @@ void ForEachTable(sqlite3* db, const char* head, const char* tail, BindFn bind) 
 // the indexes of a category of a few hundred thousand rows in memory.
 void AddSearchIndexes(sqlite3* db) {
     ExecuteSql(db, kSearchCacheSize);
-    for (int t = 0; t < kTableCount; ++t) {
-        std::string sql = "create index if not exists fileindex" + std::to_string(t) + "_search on fileindex" +
-                          std::to_string(t) + "(priority,filehide,filename);";
-        ExecuteSql(db, sql.c_str());
-    }
+    CreateIndexStatements(db);
 }
 
 void DropSearchIndexes(sqlite3* db) {
     ExecuteSql(db, "pragma cache_size=-2000;");
-    for (int t = 0; t < kTableCount; ++t) {
-        std::string sql = "drop index if exists fileindex" + std::to_string(t) + "_search;";
-        ExecuteSql(db, sql.c_str());
-    }
+    DropIndexStatements(db);
 }
 
 int32_t PathId(const std::wstring& path) { return ElfHashBytes(WideToUtf8(LowerKeepWide(path))); }
@@ -91,6 +100,11 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vec
     // larger cache for the batch keeps it from re-reading its own pages.
     ExecuteSql(db, "pragma cache_size=-65536;");
     ExecuteSql(db, "begin transaction;");
+    // Rebuilding the search indexes once after a full scan's batch is cheaper
+    // than keeping them in name order row by row; the drop is undone with the
+    // transaction if the batch never commits.
+    bool rebuild = entries.size() >= kRebuildBatch;
+    if (rebuild) DropIndexStatements(db);
     SqlStatement inserts[kTableCount] = {
         {db, "insert into fileindex0 values(?,?,?,?,?);"}, {db, "insert into fileindex1 values(?,?,?,?,?);"},
         {db, "insert into fileindex2 values(?,?,?,?,?);"}, {db, "insert into fileindex3 values(?,?,?,?,?);"},
@@ -125,6 +139,7 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vec
             ++rows;
         }
     }
+    if (rebuild) CreateIndexStatements(db);
     ExecuteSql(db, "commit transaction;");
     ExecuteSql(db, kSearchCacheSize);
     return 0;

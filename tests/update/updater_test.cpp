@@ -1,0 +1,176 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalog/sysinfo/text.h"
+#include "shell/settings.h"
+#include "tests/support/scratch.h"
+#include "update/file_sha1.h"
+#include "update/update_report.h"
+#include "update/updater.h"
+
+namespace {
+
+class RecordLog {
+public:
+    RecordLog() {
+        SetUpdateRecordSinkForTesting([this](const std::string& body) {
+            std::lock_guard<std::mutex> lock(lock_);
+            bodies_.push_back(body);
+        });
+    }
+    ~RecordLog() { SetUpdateRecordSinkForTesting(nullptr); }
+    std::vector<std::string> bodies() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return bodies_;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> bodies_;
+};
+
+std::string Point(UpdateWay way, const char* version, const char* point) {
+    return UpdateReportBody(way, version, point);
+}
+
+int g_promptShown = 0;
+int g_forceShown = 0;
+INT_PTR g_promptAnswer = IDOK;
+INT_PTR Prompt(HWND) {
+    ++g_promptShown;
+    return g_promptAnswer;
+}
+INT_PTR Force(HWND) {
+    ++g_forceShown;
+    return IDCANCEL;
+}
+
+// The file exists and has its content.
+bool WaitForFile(const std::wstring& path, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (!ReadFileBytes(path).empty()) return true;
+        ::Sleep(100);
+    }
+    return false;
+}
+
+// A data folder whose update service refuses connections at once.
+class PendingUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteSettingString(L"updateserver", L"http://127.0.0.1:1");
+        // A batch file stands in for the installer: it notes its arguments.
+        installer_ = data_.file(L"quendo-setup_1.2.0.28.bat");
+        ASSERT_TRUE(WriteFileBytes(installer_, "@echo %*> \"%~f0.started\"\r\n"));
+        g_promptShown = g_forceShown = 0;
+        g_promptAnswer = IDOK;
+    }
+    void Record(int way, const std::wstring& file, const std::string& sha1) {
+        WriteSettingInt(L"update", way);
+        WriteSettingString(L"uptfile", file);
+        WriteSettingString(L"UptfileSha1", GbkToWide(sha1));
+    }
+    int Apply() {
+        updater u;
+        u.SetDialogsForTesting(&Prompt, &Force);
+        return u.ApplyPendingUpdate();
+    }
+    std::wstring Started() const { return installer_ + L".started"; }
+
+    ScratchDataFolder data_;
+    RecordLog records_;
+    std::wstring installer_;
+};
+
+TEST_F(PendingUpdate, PromptAcceptedStartsTheInstallerWithNoArgs) {
+    Record(2, installer_, FileSha1Hex(installer_));
+    EXPECT_EQ(1, Apply());
+    EXPECT_EQ(1, g_promptShown);
+    ASSERT_TRUE(WaitForFile(Started()));
+    EXPECT_NE(std::string::npos, ReadFileBytes(Started()).find("no_args"));
+    EXPECT_EQ(0, ReadSettingInt(L"update", -1));
+    EXPECT_EQ(L"", ReadSettingString(L"UptfileSha1", L"x"));
+    EXPECT_EQ(std::vector<std::string>{Point(UpdateWay::None, "", "StartWinInstallerSuccess")}, records_.bodies());
+}
+
+TEST_F(PendingUpdate, ForcedUpdateShowsItsDialogWhateverTheAnswer) {
+    std::string sha = FileSha1Hex(installer_);
+    for (char& c : sha) c = static_cast<char>(tolower(c));
+    Record(1, installer_, sha);
+    EXPECT_EQ(1, Apply());
+    EXPECT_EQ(1, g_forceShown);
+    EXPECT_EQ(0, g_promptShown);
+    EXPECT_TRUE(WaitForFile(Started()));
+}
+
+TEST_F(PendingUpdate, PromptRefusedKeepsThePendingState) {
+    g_promptAnswer = IDCANCEL;
+    Record(2, installer_, FileSha1Hex(installer_));
+    EXPECT_EQ(-1, Apply());
+    EXPECT_EQ(2, ReadSettingInt(L"update", -1));
+    EXPECT_EQ(std::vector<std::string>{Point(UpdateWay::None, "", "UserChooseNotUpdate")}, records_.bodies());
+    EXPECT_FALSE(WaitForFile(Started(), 500));
+}
+
+TEST_F(PendingUpdate, DigestMismatchClearsTheStateAndKeepsTheFile) {
+    Record(1, installer_, std::string(40, '0'));
+    EXPECT_EQ(-1, Apply());
+    EXPECT_EQ(0, g_forceShown);
+    EXPECT_EQ(0, ReadSettingInt(L"update", -1));
+    EXPECT_TRUE(::GetFileAttributesW(installer_.c_str()) != INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(std::vector<std::string>{Point(UpdateWay::None, "", "Sha1-ErrorWhenStartWinStaller")}, records_.bodies());
+}
+
+TEST_F(PendingUpdate, InstallerThatCannotStartLeavesThePendingState) {
+    std::wstring odd = data_.file(L"setup_1.2.0.28.quendo-unknown");
+    ASSERT_TRUE(WriteFileBytes(odd, "not a program"));
+    Record(2, odd, FileSha1Hex(odd));
+    EXPECT_EQ(-1, Apply());
+    EXPECT_EQ(2, ReadSettingInt(L"update", -1));
+    EXPECT_EQ(std::vector<std::string>{Point(UpdateWay::None, "", "StartWinInstallerFailed")}, records_.bodies());
+}
+
+TEST_F(PendingUpdate, NothingPendingShowsNothing) {
+    const std::pair<int, const wchar_t*> cases[] = {{0, L"x"}, {2, L"dft"}, {2, L""}, {7, L"x"}};
+    for (const auto& c : cases) {
+        Record(c.first, c.second == std::wstring(L"x") ? installer_ : c.second, FileSha1Hex(installer_));
+        EXPECT_EQ(-1, Apply());
+    }
+    EXPECT_EQ(0, g_promptShown + g_forceShown);
+    EXPECT_TRUE(records_.bodies().empty());
+}
+
+TEST(Updater, ConstructionWritesTheMissingDefaults) {
+    ScratchDataFolder data;
+    { updater u; }
+    EXPECT_EQ(0, ReadSettingInt(L"update", -1));
+    EXPECT_EQ(L"", ReadSettingString(L"uptfile", L"dft"));
+    WriteSettingInt(L"update", 2);
+    WriteSettingString(L"uptfile", L"C:\\x.exe");
+    { updater u; }
+    EXPECT_EQ(2, ReadSettingInt(L"update", -1));
+    EXPECT_EQ(L"C:\\x.exe", ReadSettingString(L"uptfile", L"dft"));
+}
+
+TEST(FileSha1, StandardDigestInUpperCaseComparedWithoutCase) {
+    ScratchFolder dir;
+    std::wstring file = dir.file(L"abc.bin");
+    ASSERT_TRUE(WriteFileBytes(file, "abc"));
+    EXPECT_EQ("A9993E364706816ABA3E25717850C26C9CD0D89D", FileSha1Hex(file));
+    EXPECT_TRUE(FileSha1Matches(file, "a9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_FALSE(FileSha1Matches(file, "A9993E364706816ABA3E25717850C26C9CD0D89"));
+    EXPECT_FALSE(FileSha1Matches(file, ""));
+    EXPECT_FALSE(FileSha1Matches(dir.file(L"missing.bin"), "A9993E364706816ABA3E25717850C26C9CD0D89D"));
+    ASSERT_TRUE(WriteFileBytes(file, ""));
+    EXPECT_TRUE(FileSha1Matches(file, "da39a3ee5e6b4b0d3255bfef95601890afd80709"));
+}
+
+}  // namespace

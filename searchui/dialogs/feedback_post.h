@@ -3,9 +3,6 @@
 
 #include <string>
 
-// Every byte of the UTF-8 text that is not an unreserved character
-// (letters, digits, "-", ".", "_", "~") as %XX.
-std::wstring PercentEncodeUtf8(const std::wstring& text);
 // "content=<opinion>&contact=<type>:<contact>", both fields percent-encoded
 // so that an "&", "=" or "%" typed by the user stays part of its field.
 std::wstring FeedbackBody(const std::wstring& opinion, const std::wstring& contactType, const std::wstring& contact);

@@ -1,6 +1,7 @@
 // Linked only into quendo_crashtest.exe, the test copy of the program: once
-// the search window exists (or after a while) a background thread writes
-// through a null pointer, so the crash filter meets a real access violation.
+// start-up has made its single-instance event (the crash filter is installed
+// just before) a background thread writes through a null pointer, so the
+// filter meets a real access violation.
 
 #include <windows.h>
 
@@ -11,8 +12,14 @@ namespace {
 int* volatile g_nowhere = nullptr;
 
 void CrashSoon() {
-    for (int i = 0; i < 200 && !::FindWindowW(nullptr, L"quendo"); ++i) ::Sleep(100);
-    ::Sleep(500);
+    for (int i = 0; i < 2000; ++i) {
+        HANDLE started = ::OpenEventW(SYNCHRONIZE, FALSE, L"pelhaw_instance_flag");
+        if (started) {
+            ::CloseHandle(started);
+            break;
+        }
+        ::Sleep(10);
+    }
     *g_nowhere = 1;
 }
 

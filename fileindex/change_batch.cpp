@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "catalog/sysinfo/files.h"
@@ -40,6 +41,13 @@ bool ReadRecord(const uint8_t* batch, size_t size, size_t pos, const std::wstrin
     return true;
 }
 
+// The pass deletes before it stores, so a path created and removed again
+// within one batch would be stored after its own deletion.
+void TakeRemoval(const std::wstring& path, ChangeLists& out) {
+    out.added.erase(std::remove(out.added.begin(), out.added.end(), path), out.added.end());
+    out.removed.push_back(path);
+}
+
 void TakeNewName(const std::wstring& path, ChangeLists& out) {
     out.added.push_back(path);
     Record(L"watch_monitor3|filepath=", path);
@@ -68,14 +76,14 @@ void ParseChangeBatch(const uint8_t* batch, size_t size, const std::wstring& roo
                 Record(L"watch_monitor1|filepath=", record.path);
                 break;
             case FILE_ACTION_REMOVED:
-                out.removed.push_back(record.path);
+                TakeRemoval(record.path, out);
                 break;
             case FILE_ACTION_MODIFIED:
                 out.modified.push_back(record.path);
                 Record(L"watch_monitor2|filepath=", record.path);
                 break;
             case FILE_ACTION_RENAMED_OLD_NAME:
-                out.removed.push_back(record.path);
+                TakeRemoval(record.path, out);
                 oldName = true;
                 break;
             case FILE_ACTION_RENAMED_NEW_NAME:

@@ -61,7 +61,7 @@ bool CChangeMonitor::Read(Watch& watch) {
 }
 
 int CChangeMonitor::WatchVolumes(const std::vector<std::wstring>& roots) {
-    port_.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0));
+    if (!port_) port_.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0));
     if (!port_) return -1;
     for (const std::wstring& root : roots) {
         win::unique_file handle(::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -118,7 +118,9 @@ CChangeMonitor& Monitor() {
 
 }  // namespace
 
-int WatchVolumes() {
+int WatchVolumes() { return WatchVolumes(FixedDrives()); }
+
+int WatchVolumes(const std::vector<std::wstring>& roots) {
     static bool privileges = [] {
         SetPrivilege(L"SeBackupPrivilege", true);
         SetPrivilege(L"SeRestorePrivilege", true);
@@ -126,7 +128,7 @@ int WatchVolumes() {
         return true;
     }();
     (void)privileges;
-    return Monitor().WatchVolumes(FixedDrives());
+    return Monitor().WatchVolumes(roots);
 }
 
 int CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,

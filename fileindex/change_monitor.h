@@ -39,5 +39,6 @@ private:
 
 // The process-wide monitor of the worker thread, over the fixed drives.
 int WatchVolumes();
+int WatchVolumes(const std::vector<std::wstring>& roots);
 int CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
                    std::vector<std::wstring>& changed);

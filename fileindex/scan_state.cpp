@@ -6,6 +6,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/usn_record.h"
+#include "infra/memory_pool.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ bool CScanState::BuildDirectoryPath(const uint8_t* directory) {
     }
     size_t length = kMaxDirectoryPath - start;
     wchar_t* stored = StoreText(text + start, length);
+    if (!stored) return false;
     paths_.emplace(static_cast<uint32_t>(usn::Reference(directory)), DirPath{stored, length});
     return true;
 }
@@ -156,23 +158,11 @@ void CScanState::Release() {
     ReleasePathText();
 }
 
-namespace {
-constexpr size_t kTextBlockChars = 524288;
-}
-
+// Folder paths live in the process-wide pool until the scan is released.
 wchar_t* CScanState::StoreText(const wchar_t* text, size_t length) {
-    if (textRemaining_ < kMaxDirectoryPath + 1) {
-        textBlocks_.emplace_back(new wchar_t[kTextBlockChars]);
-        textRemaining_ = kTextBlockChars;
-    }
-    textRemaining_ -= length + 1;
-    wchar_t* out = textBlocks_.back().get() + textRemaining_;
-    std::memcpy(out, text, length * sizeof(wchar_t));
-    out[length] = L'\0';
-    return out;
+    memorypool& pool = memorypool::Instance();
+    if (pool.StartText(kMaxDirectoryPath + 1) != 0 || !pool.PrependChar(L'\0')) return nullptr;
+    return const_cast<wchar_t*>(pool.PrependText(length, text));
 }
 
-void CScanState::ReleasePathText() {
-    textBlocks_.clear();
-    textRemaining_ = 0;
-}
+void CScanState::ReleasePathText() { memorypool::Instance().ReleaseAll(); }

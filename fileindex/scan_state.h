@@ -67,6 +67,4 @@ private:
     std::unordered_map<uint32_t, const uint8_t*> directories_;
     std::unordered_map<uint32_t, DirPath> paths_;
     std::unique_ptr<wchar_t[]> pathBuffer_;
-    std::vector<std::unique_ptr<wchar_t[]>> textBlocks_;
-    size_t textRemaining_ = 0;
 };

@@ -159,10 +159,16 @@ int CVolumeReader::ScanVolumes() {
     return 0;
 }
 
+namespace {
+CVolumeReader* g_readerForTesting = nullptr;
+}
+
 CVolumeReader& VolumeReader() {
     static CVolumeReader reader(SystemVolumeDevice());
-    return reader;
+    return g_readerForTesting ? *g_readerForTesting : reader;
 }
+
+void SetVolumeReaderForTesting(CVolumeReader* reader) { g_readerForTesting = reader; }
 
 int OpenVolumes(std::vector<std::wstring>& otherRoots) { return VolumeReader().OpenVolumes(otherRoots); }
 int ScanVolumes() { return VolumeReader().ScanVolumes(); }

@@ -63,6 +63,8 @@ private:
 
 // The process-wide reader over the system's volumes (worker thread only).
 CVolumeReader& VolumeReader();
+// Tests put a reader over a seam of their own in its place; null goes back.
+void SetVolumeReaderForTesting(CVolumeReader* reader);
 int OpenVolumes(std::vector<std::wstring>& otherRoots);
 int ScanVolumes();
 const wchar_t* BuildFilePath(size_t i, bool& hidden);

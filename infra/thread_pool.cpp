@@ -4,7 +4,15 @@
 
 #include <chrono>
 
+#include "catalog/catalog_worker.h"
+#include "catalog/shortcut_monitor.h"
+#include "catalog/software_catalog.h"
+#include "catalog/sysinfo/system.h"
 #include "fileindex/file_index.h"
+#include "fileindex/index_preparation.h"
+#include "fileindex/index_schedule.h"
+#include "fileindex/recent_items.h"
+#include "infra/diag_log.h"
 
 std::atomic<CPwThreadPool*> g_threadPool{nullptr};
 
@@ -29,12 +37,34 @@ void CPwThreadPool::Stop(CPwThreadPool* pool) {
     delete pool;
 }
 
+void CPwThreadPool::Prepare() {
+    EnableDebugPrivilege();
+    CSoftwareCatalog::Instance().RefreshProcesses();
+    PrepareFileIndex();
+    RebuildSoftwareCatalog();
+    CFileIndex::Instance().ImportCatalogFolders();
+    InsertCataloguedSoftware();
+    RecentItemsPass();
+    RebuildSoftwareCatalog();
+}
+
+void CPwThreadPool::Loop() {
+    while (!stopping()) {
+        if (RefreshSoftwareCatalogIfDue(lastCatalogRefresh_)) CFileIndex::Instance().ImportCatalogFolders();
+        CatalogPass();
+        DrainMonitorMessages();
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+    }
+}
+
 void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
+    ::CoInitialize(nullptr);
     try {
-        ::CoInitialize(nullptr);
-        while (!pool->stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ::CoUninitialize();
+        pool->Prepare();
+        pool->Loop();
     } catch (...) {
+        DiagLog(L"worker|stopped by an exception");
     }
     CFileIndex::Instance().CloseDatabases();
+    ::CoUninitialize();
 }

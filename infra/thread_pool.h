@@ -19,6 +19,11 @@ public:
 
 private:
     static void WorkerMain(CPwThreadPool* pool);
+    // Steps before the loop: privileges, catalogue, index preparation, the
+    // first software rows and the recent items.
+    void Prepare();
+    // Until the stop flag: catalogue refresh, catalog pass, pump, 10 ms.
+    void Loop();
 
     std::thread worker_;
     std::atomic<bool> stop_{false};

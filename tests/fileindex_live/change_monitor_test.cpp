@@ -95,6 +95,14 @@ TEST(ChangeBatch, RenameSplitAcrossTwoBatchesIsCompletedByTheNext) {
     EXPECT_EQ(b.removed, Paths{L"C:\\z.doc"});
     EXPECT_FALSE(pending);
 
+    // Created and removed again within one batch: nothing is left to store.
+    Batch brief;
+    brief.Add(FILE_ACTION_ADDED, L"t.doc").Add(FILE_ACTION_REMOVED, L"t.doc").Add(FILE_ACTION_ADDED, L"u.doc")
+        .Add(FILE_ACTION_RENAMED_OLD_NAME, L"u.doc").Add(FILE_ACTION_RENAMED_NEW_NAME, L"v.doc");
+    ChangeLists d = Parse(brief, L"C:\\", pending);
+    EXPECT_EQ(d.added, Paths{L"C:\\v.doc"});
+    EXPECT_EQ(d.removed, (Paths{L"C:\\t.doc", L"C:\\u.doc"}));
+
     // An old name followed by something else keeps that record's own meaning.
     Batch odd;
     odd.Add(FILE_ACTION_RENAMED_OLD_NAME, L"p.doc").Add(FILE_ACTION_REMOVED, L"q.doc");

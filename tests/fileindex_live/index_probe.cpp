@@ -1,0 +1,37 @@
+// Prints the rows of a category database whose full path contains a text:
+// "fullpath|filehide|priority" per line, UTF-8. For the script tests, which
+// look at what the running program stored.
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+#include "catalog/sysinfo/text.h"
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "index_probe <database> <text>\n");
+        return 2;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(WideToUtf8(argv[1]).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 1;
+    }
+    std::string needle = WideToUtf8(argv[2]);
+    for (int t = 0; t < 5; ++t) {
+        std::string sql = "select fullpath, filehide, priority from fileindex" + std::to_string(t) +
+                          " where instr(fullpath, ?1) > 0";
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) continue;
+        sqlite3_bind_text(stmt, 1, needle.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::printf("%s|%lld|%lld\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return 0;
+}

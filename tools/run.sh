@@ -27,5 +27,11 @@ fi
 "$scripts/prefix.sh" "$state"
 . "$scripts/env.sh"
 quendo_wine_env "$state"
+# Installed on C: as a user would have it: the program finds its skin and
+# launcher beside itself only on a Windows drive.
+dest="$WINEPREFIX/drive_c/Program Files/Quendo"
+mkdir -p "$dest"
+cp build/x64/bin/{quendo.exe,nicsnap.dll,sealkit.dll,faultpost.exe,runas.exe} "$dest/"
+rm -rf "$dest/skin" && cp -r build/x64/bin/skin "$dest/skin"
 echo "quendo.exe is running (Alt+X shows and hides it; close it from its tray menu or with Ctrl+C here)"
-"$WINE64" build/x64/bin/quendo.exe
+"$WINE64" "C:\\Program Files\\Quendo\\quendo.exe"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # quendo.exe from the outside: first start creates the data folder, the log
-# and the first-start settings; a second start ends at once with 0 and leaves
+# and the first-start settings (the updater's two keys come first, written
+# before the window exists); a second start ends at once with 0 and leaves
 # the first window; closing the window ends the process in the shutdown order.
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
@@ -27,6 +28,8 @@ grep -q 'type=' "$data/quendo.diagnose" && fail "channel records with the switch
 
 expected=$(cat <<'INI'
 [participation]
+update=0
+uptfile=
 DefaultSearchEngine=baidu
 AutoRun=0
 AlwayOnTop=0

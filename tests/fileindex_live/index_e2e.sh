@@ -63,39 +63,48 @@ close
 echo "scan records: $(grep -c 'scandisk' "$data/quendo.diagnose")"
 
 # 2. Closed during a long first pass: the pass ends, then the program.
-rm -rf "$data" "$tree"
+rm -rf "$tree"
 for d in $(seq 0 399); do
   mkdir -p "$tree/dir$d"
   (cd "$tree/dir$d" && touch $(printf 'note%d.txt ' $(seq 0 999)))
 done
-settings "dump_file_list=1"
-# WM_CLOSE as soon as the window exists, from a helper already waiting for it.
-"$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
-pid=$!
-"$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 60000 >/dev/null 2>&1 || fail "no window titled quendo"
-"$WINE64" "$QUENDO_BIN/winctl.exe" close quendo >/dev/null 2>&1
-for _ in $(seq 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+# Wine starts the closing helper slowly on a busy machine: a close that comes
+# after the pass is no test of the wait, so the start is tried again.
+closed_during_pass() {
+  rm -rf "$data"
+  settings "dump_file_list=1"
+  # WM_CLOSE as soon as the window exists, from a helper already waiting for it.
+  "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
+  pid=$!
+  "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 60000 >/dev/null 2>&1 || fail "no window titled quendo"
+  "$WINE64" "$QUENDO_BIN/winctl.exe" close quendo >/dev/null 2>&1
+  for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "process still runs after WM_CLOSE"
+  wait "$pid"
+  rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after a close during the scanning pass"
+  log=$(tr -d '\r' < "$data/quendo.diagnose")
+  line_of() { grep -n -- "$1" <<<"$log" | head -n1 | cut -d: -f1; }
+  stop_line=$(line_of 'log=shutdown|services')
+  end_line=$(line_of 'log=&IndexFileName=')  # the last record of a scanning pass
+  filter_line=$(line_of 'log=shutdown|crash filter')
+  [ -n "$stop_line" ] && [ -n "$end_line" ] && [ -n "$filter_line" ] || fail "records missing"
+  [ "$stop_line" -lt "$end_line" ] || return 2  # the helper came too late
+  [ "$end_line" -lt "$filter_line" ] || fail "the worker was not waited for"
+  # Every listed file was handed to the database before the exit; rows are
+  # fewer, since the row id of similar paths collides.
+  grep -q 'log=&IndexFileName=document&IndexTime=[0-9]*&Indexscount=400000|' <<<"$log" || fail "not all files stored"
+  [ -e "$data/document_diagnose.index-journal" ] && fail "a database was left open"
+  rows=$(probe document "quendo-e2e-tree" | wc -l)
+  [ "$rows" -gt 0 ] || fail "no rows of the tree"
+  echo "closed during the scanning pass; 400000 files stored ($rows distinct row ids) before the exit"
+}
+for try in 1 2 3; do
+  closed_during_pass && break
+  [ "$try" -eq 3 ] && fail "the close never came during the scanning pass"
 done
-kill -0 "$pid" 2>/dev/null && fail "process still runs after WM_CLOSE"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" -eq 0 ] || fail "exit code $rc after a close during the scanning pass"
-log=$(tr -d '\r' < "$data/quendo.diagnose")
-line_of() { grep -n -- "$1" <<<"$log" | head -n1 | cut -d: -f1; }
-stop_line=$(line_of 'log=shutdown|services')
-end_line=$(line_of 'log=&IndexFileName=')  # the last record of a scanning pass
-filter_line=$(line_of 'log=shutdown|crash filter')
-[ -n "$stop_line" ] && [ -n "$end_line" ] && [ -n "$filter_line" ] || fail "records missing"
-[ "$stop_line" -lt "$end_line" ] || fail "the pass had ended before the stop (line $end_line, stop $stop_line)"
-[ "$end_line" -lt "$filter_line" ] || fail "the worker was not waited for"
-# Every listed file was handed to the database before the exit; rows are
-# fewer, since the row id of similar paths collides.
-grep -q 'log=&IndexFileName=document&IndexTime=[0-9]*&Indexscount=400000|' <<<"$log" || fail "not all files stored"
-[ -e "$data/document_diagnose.index-journal" ] && fail "a database was left open"
-rows=$(probe document "quendo-e2e-tree" | wc -l)
-[ "$rows" -gt 0 ] || fail "no rows of the tree"
-echo "closed during the scanning pass; 400000 files stored ($rows distinct row ids) before the exit"
 echo "PASS"

@@ -1,4 +1,5 @@
 #include "tests/catalog/wine_fixtures.h"
+#include "tests/support/scratch.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -24,17 +25,6 @@ bool WriteEmptyFile(const std::wstring& path) {
     if (h == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(h);
     return true;
-}
-
-void RemoveFolderTree(const std::wstring& folder) {
-    std::wstring from = folder;
-    if (!from.empty() && from.back() == L'\\') from.pop_back();
-    from.push_back(L'\0');
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    ::SHFileOperationW(&op);
 }
 
 OwnedFolder::OwnedFolder(std::wstring path) : path_(std::move(path)) {

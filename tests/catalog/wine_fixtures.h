@@ -8,7 +8,6 @@
 
 bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target);
 bool WriteEmptyFile(const std::wstring& path);
-void RemoveFolderTree(const std::wstring& folder);
 
 // A folder the test creates under a real special folder (or uses, when it
 // exists already) and removes with its content afterwards.

@@ -14,16 +14,6 @@ namespace {
 
 std::atomic<unsigned> g_counter{0};
 
-void RemoveTree(const std::wstring& folder) {
-    std::wstring from = folder;
-    if (!from.empty() && from.back() == L'\\') from.pop_back();
-    from.push_back(L'\0');  // the list ends with two zeros
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    ::SHFileOperationW(&op);
-}
 
 }  // namespace
 
@@ -35,7 +25,18 @@ ScratchFolder::ScratchFolder() {
     ::CreateDirectoryW(path_.c_str(), nullptr);
 }
 
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+void RemoveFolderTree(const std::wstring& folder) {
+    std::wstring from = folder;
+    if (!from.empty() && from.back() == L'\\') from.pop_back();
+    from.push_back(L'\0');  // the list ends with two zeros
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    ::SHFileOperationW(&op);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveFolderTree(path_); }
 
 ScratchDataFolder::ScratchDataFolder() { SetDataFolderForTesting(path()); }
 ScratchDataFolder::~ScratchDataFolder() { SetDataFolderForTesting(L""); }

@@ -26,5 +26,8 @@ public:
     ~ScratchDataFolder();
 };
 
+// Deletes a folder with everything in it; nothing happens when it is missing.
+void RemoveFolderTree(const std::wstring& folder);
+
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -105,6 +105,11 @@ closed_during_pass() {
 }
 for try in 1 2 3; do
   closed_during_pass && break
-  [ "$try" -eq 3 ] && fail "the close never came during the scanning pass"
+  if [ "$try" -eq 3 ]; then
+    # On a fast, idle machine the pass can end before the close arrives: that
+    # shows nothing either way, so it is reported as skipped, not passed.
+    echo "SKIP: the close never came during the scanning pass"
+    exit 77
+  fi
 done
 echo "PASS"

@@ -92,10 +92,13 @@ write_settings 1
 run_quendo
 for _ in $(seq 100); do [ "$(datagrams)" -ge 1 ] && break; sleep 0.1; done
 close_quendo
-for _ in $(seq 30); do [ "$(datagrams)" -ge 2 ] && break; sleep 0.1; done
+for _ in $(seq 50); do records | grep -q '&Type=Logout' && break; sleep 0.1; done
 
-mapfile -t recs < <(records)
-[ "${#recs[@]}" -eq 2 ] || { printf '%s\n' "${recs[@]}"; fail "expected Login and Logout, got ${#recs[@]} datagrams"; }
+# The index reports its volumes and timings on its own; only the session's
+# two records are this test's concern.
+mapfile -t all < <(records)
+mapfile -t recs < <(printf '%s\n' "${all[@]}" | grep -E '&Type=Log(in|out)')
+[ "${#recs[@]}" -eq 2 ] || { printf '%s\n' "${all[@]}"; fail "expected Login and Logout, got ${#recs[@]} of them"; }
 login=${recs[0]}
 logout=${recs[1]}
 echo "login:  $login"

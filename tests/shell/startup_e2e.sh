@@ -47,7 +47,10 @@ checkinterval=1000
 enable_reportsomething=1
 INI
 )
-actual=$(iconv -f UTF-16LE -t UTF-8 "$data/quendo.ini" | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r')
+# The worker stamps its scan times into the file as soon as it has scanned:
+# those keys are not first-start defaults.
+actual=$(iconv -f UTF-16LE -t UTF-8 "$data/quendo.ini" | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r' |
+  grep -Ev '^last_(scan|recent)_timestamp=')
 [ "$actual" = "$expected" ] || { diff <(echo "$expected") <(echo "$actual"); fail "first-start settings differ"; }
 
 screens="$QUENDO_WINE_STATE/../screens"

@@ -49,7 +49,9 @@ done
 python3 "$here/index_rows.py" add "$data/document_diagnose.index" "${docs[@]}" || fail "no index rows"
 lower() { tr 'A-Z' 'a-z' <<<"$1"; }
 
-printf '[participation]\r\nreporterip=127.0.0.1:%s\r\nHideMainDlgAfterRunPrg=0\r\n' "$(cat "$work/port")" | iconv -f UTF-8 -t UTF-16LE \
+# A full disk scan is not due: the worker leaves the test's rows alone.
+printf '[participation]\r\nreporterip=127.0.0.1:%s\r\nHideMainDlgAfterRunPrg=0\r\nlast_scan_timestamp=%s\r\n' \
+  "$(cat "$work/port")" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE \
   | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 
 export QUENDO_LAUNCH_TRACE="C:\\$dir\\launch.txt"
@@ -150,7 +152,8 @@ key Return
 wait_for 10 bash -c "[ \$(grep -c . '$install/launch.txt') = 2 ]" || fail "Enter after Ctrl+D opened nothing"
 second=$(sed -n 2p "$install/launch.txt" | tr -d '\r"')
 [ -n "$second" ] && [ "$second" != "$first" ] || fail "the rows did not move up: $second"
-[ "$(grep -c -F '&Index=0&OpenWay=ByReturn&InputText=report&' "$work/records.txt")" = 2 ] \
+# The record leaves on the reporter's thread, after the launch.
+wait_for 5 bash -c "[ \$(grep -c -F '&Index=0&OpenWay=ByReturn&InputText=report&' '$work/records.txt') = 2 ]" \
   || fail "second open not reported at row 0"
 
 key Escape

@@ -27,19 +27,51 @@ CFileIndex::CFileIndex()
 
 CFileIndex::~CFileIndex() { CloseDatabases(); }
 
-void CFileIndex::OpenDatabases() {
+void CFileIndex::OpenDatabases(NameLoading loading) {
     CloseDatabases();
-    for (const wchar_t* category : kFileCategories) databases_[category] = OpenCategoryDatabase(category);
+    std::map<std::wstring, sqlite3*> databases;
+    std::map<sqlite3*, std::unique_ptr<NameTable>> names;
+    for (const wchar_t* category : kFileCategories) {
+        sqlite3* db = OpenCategoryDatabase(category);
+        databases[category] = db;
+        if (db) names[db] = std::make_unique<NameTable>();
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        databases_.swap(databases);
+        names_.swap(names);
+    }
+    if (loading == NameLoading::Now) LoadNames();
+}
+
+void CFileIndex::LoadNames() {
+    for (const wchar_t* category : kFileCategories) {
+        sqlite3* db = Database(category);
+        if (NameTable* table = Names(db)) table->Load(db);
+    }
 }
 
 void CFileIndex::CloseDatabases() {
-    for (auto& [name, db] : databases_) sqlite3_close(db);
-    databases_.clear();
+    std::map<std::wstring, sqlite3*> databases;
+    std::map<sqlite3*, std::unique_ptr<NameTable>> names;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        databases.swap(databases_);
+        names.swap(names_);
+    }
+    for (auto& [name, db] : databases) sqlite3_close(db);
 }
 
 sqlite3* CFileIndex::Database(const std::wstring& category) const {
+    std::lock_guard<std::mutex> hold(lock_);
     auto it = databases_.find(category);
     return it == databases_.end() ? nullptr : it->second;
+}
+
+NameTable* CFileIndex::Names(sqlite3* db) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = names_.find(db);
+    return it == names_.end() ? nullptr : it->second.get();
 }
 
 void CFileIndex::SetRecentFolders(std::vector<std::wstring> folders) {

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "fileindex/name_table.h"
 
 // The six categories, in the order their databases are opened.
 extern const wchar_t* const kFileCategories[6];
@@ -57,15 +60,23 @@ public:
                             std::vector<std::wstring> document);
 
     // Category databases. Open all six (extension table first), in the order
-    // of kFileCategories; Close gives every connection back.
-    void OpenDatabases();
+    // of kFileCategories; Close gives every connection back. The rows' names
+    // are read at once, or Later by LoadNames, so that the program's start
+    // does not wait for them (a search meanwhile waits for its category).
+    enum class NameLoading { Now, Later };
+    void OpenDatabases(NameLoading loading = NameLoading::Now);
+    void LoadNames();
     void CloseDatabases();
     // The connection of one of the six categories, or null.
     sqlite3* Database(const std::wstring& category) const;
+    // The names of the rows behind one of those connections (loaded when it
+    // was opened), or null for any other connection.
+    NameTable* Names(sqlite3* db) const;
     // Grows by one for every row insertion.
     int32_t& insertedCounter() { return inserted_; }
 
-    // Recent and hot folders, guarded by the index lock.
+    // Recent and hot folders, guarded by the index lock (as are the two
+    // maps of connections, which the window thread reads).
     void SetRecentFolders(std::vector<std::wstring> folders);
     void SetHotFolders(std::vector<std::wstring> folders);
     std::vector<std::wstring> HotFolders() const;
@@ -86,10 +97,11 @@ private:
     std::wstring windowsFolder_;  // folded, with a trailing backslash
     std::wstring systemFolder_;   // folded, with a trailing backslash
 
-    std::map<std::wstring, sqlite3*> databases_;
     int32_t inserted_ = 0;
 
     mutable std::mutex lock_;
+    std::map<std::wstring, sqlite3*> databases_;
+    std::map<sqlite3*, std::unique_ptr<NameTable>> names_;
     std::vector<std::wstring> recentFolders_;
     std::vector<std::wstring> hotFolders_;
 };

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
+#include "fileindex/name_table.h"
 #include "fileindex/sql_statement.h"
 #include "infra/data_folder.h"
 
@@ -16,12 +18,8 @@ constexpr int kTableCount = 5;
 // rows before the one being stored.
 constexpr int kRowsPerTable = 40001;
 constexpr int64_t kOneUse = int64_t{1} << 32;
-constexpr size_t kRebuildBatch = 20000;
-constexpr const char* kSearchCacheSize = "pragma cache_size=-16384;";
 
-std::string TableSql(const char* head, int table, const char* tail) {
-    return head + std::to_string(table) + tail;
-}
+std::string TableSql(const char* head, int table, const char* tail) { return head + std::to_string(table) + tail; }
 
 // fname and ext of the C run-time splitter: everything after the last
 // separator, or after the drive when there is none.
@@ -32,50 +30,91 @@ std::string FileNamePart(const std::string& path) {
     return path;
 }
 
-// Runs one statement per table with the same parameters bound by `bind`.
-template <typename BindFn>
-void ForEachTable(sqlite3* db, const char* head, const char* tail, BindFn bind) {
+std::string FoldedUtf8(const std::wstring& path) { return WideToUtf8(LowerKeepWide(path)); }
+
+// Runs one statement per table on the row of `path` and hands each table
+// whose row it changed, with the statement on its returned row, to `changed`.
+// The row must carry the path itself, not only its id: two paths can share
+// an id, each in a table of its own.
+template <typename BindFn, typename ChangedFn>
+void ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, const char* tail, BindFn bind,
+                      ChangedFn changed) {
+    int32_t id = PathId(path);
+    std::string folded = FoldedUtf8(path);
     for (int t = 0; t < kTableCount; ++t) {
         SqlStatement statement(db, TableSql(head, t, tail).c_str());
         if (!statement.valid()) continue;
         bind(statement);
-        statement.Step();
+        statement.Bind(2, id);
+        statement.Bind(3, folded);
+        if (statement.Step() == SQLITE_ROW) changed(t, id, statement);
     }
 }
 
-void CreateIndexStatements(sqlite3* db) {
-    for (int t = 0; t < kTableCount; ++t) {
-        std::string sql = "create index if not exists fileindex" + std::to_string(t) + "_search on fileindex" +
-                          std::to_string(t) + "(priority,filehide,filename);";
-        ExecuteSql(db, sql.c_str());
-    }
-}
+struct StoredRow {
+    int32_t id;
+    std::string name;
+    std::string path;
+    int64_t priority;
+    int hidden;
+};
 
-void DropIndexStatements(sqlite3* db) {
-    for (int t = 0; t < kTableCount; ++t) {
-        std::string sql = "drop index if exists fileindex" + std::to_string(t) + "_search;";
-        ExecuteSql(db, sql.c_str());
+// The prepared statements of one batch, one of each kind per table.
+class BatchStatements {
+public:
+    explicit BatchStatements(sqlite3* db) : db_(db) {}
+
+    // The table that took the row, or -1 when none did. A row whose id is
+    // taken in the batch's current table by another path goes to the first
+    // table where its id is free; the same path already stored is kept once.
+    int Store(int table, const StoredRow& row) {
+        int rc = Insert(table, row);
+        if (rc == SQLITE_DONE) return table;
+        if (rc != SQLITE_CONSTRAINT || HoldsPath(row)) return -1;
+        for (int t = 0; t < kTableCount; ++t) {
+            if (t != table && Insert(t, row) == SQLITE_DONE) return t;
+        }
+        return -1;
     }
-}
+
+private:
+    int Insert(int table, const StoredRow& row) {
+        SqlStatement& insert = Prepared(inserts_[table], "insert into fileindex", table, " values(?,?,?,?,?);");
+        insert.Bind(1, row.id);
+        insert.Bind(2, row.name);
+        insert.Bind(3, row.path);
+        insert.Bind(4, row.priority);
+        insert.Bind(5, row.hidden);
+        int rc = insert.Step();
+        insert.Reset();
+        return rc;
+    }
+
+    bool HoldsPath(const StoredRow& row) {
+        for (int t = 0; t < kTableCount; ++t) {
+            SqlStatement& lookup = Prepared(lookups_[t], "select 1 from fileindex", t, " where id=?1 and fullpath=?2;");
+            lookup.Bind(1, row.id);
+            lookup.Bind(2, row.path);
+            int rc = lookup.Step();
+            lookup.Reset();
+            if (rc == SQLITE_ROW) return true;
+        }
+        return false;
+    }
+
+    SqlStatement& Prepared(std::unique_ptr<SqlStatement>& slot, const char* head, int table, const char* tail) {
+        if (!slot) slot = std::make_unique<SqlStatement>(db_, TableSql(head, table, tail).c_str());
+        return *slot;
+    }
+
+    sqlite3* db_;
+    std::unique_ptr<SqlStatement> inserts_[kTableCount];
+    std::unique_ptr<SqlStatement> lookups_[kTableCount];
+};
 
 }  // namespace
 
-// A keyword query walks this index from the highest priority down and stops
-// once its rows are found, and it tests the name and hidden flag on the index
-// entry before it reads the row: a keystroke no longer scans and sorts whole
-// tables. Readers that do not know the index ignore it. The page cache keeps
-// the indexes of a category of a few hundred thousand rows in memory.
-void AddSearchIndexes(sqlite3* db) {
-    ExecuteSql(db, kSearchCacheSize);
-    CreateIndexStatements(db);
-}
-
-void DropSearchIndexes(sqlite3* db) {
-    ExecuteSql(db, "pragma cache_size=-2000;");
-    DropIndexStatements(db);
-}
-
-int32_t PathId(const std::wstring& path) { return ElfHashBytes(WideToUtf8(LowerKeepWide(path))); }
+int32_t PathId(const std::wstring& path) { return ElfHashBytes(FoldedUtf8(path)); }
 
 std::wstring CategoryDatabasePath(const std::wstring& category) {
     return DataFolderPath() + category + L"_diagnose.index";
@@ -83,92 +122,101 @@ std::wstring CategoryDatabasePath(const std::wstring& category) {
 
 sqlite3* OpenCategoryDatabase(const std::wstring& category) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(WideToUtf8(CategoryDatabasePath(category)).c_str(), &db,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(WideToUtf8(CategoryDatabasePath(category)).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    nullptr);
     for (int t = 0; t < kTableCount; ++t) {
         std::string sql = TableSql("create table fileindex", t,
                                    "(id int,filename long,fullpath long,priority long,filehide long,primary key(id));");
         if (ExecuteSql(db, sql.c_str()) != SQLITE_OK) break;
     }
-    AddSearchIndexes(db);
+    // Name indexes that an earlier build kept for keyword queries; searches
+    // now run over the names in memory, and the indexes only slowed inserts.
+    for (int t = 0; t < kTableCount; ++t)
+        ExecuteSql(db, TableSql("drop index if exists fileindex", t, "_search;").c_str());
     return db;
 }
 
 int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vector<int>* hiddenFlags,
                   int32_t& counter) {
-    // A full scan's batch touches the tables and their indexes all over; a
-    // larger cache for the batch keeps it from re-reading its own pages.
-    ExecuteSql(db, "pragma cache_size=-65536;");
+    // A full scan's batch touches the tables all over; a larger cache for the
+    // batch keeps it from re-reading its own pages.
+    ExecuteSql(db, "pragma cache_size=-32768;");
     ExecuteSql(db, "begin transaction;");
-    // Rebuilding the search indexes once after a full scan's batch is cheaper
-    // than keeping them in name order row by row; the drop is undone with the
-    // transaction if the batch never commits.
-    bool rebuild = entries.size() >= kRebuildBatch;
-    if (rebuild) DropIndexStatements(db);
-    SqlStatement inserts[kTableCount] = {
-        {db, "insert into fileindex0 values(?,?,?,?,?);"}, {db, "insert into fileindex1 values(?,?,?,?,?);"},
-        {db, "insert into fileindex2 values(?,?,?,?,?);"}, {db, "insert into fileindex3 values(?,?,?,?,?);"},
-        {db, "insert into fileindex4 values(?,?,?,?,?);"}};
-    int table = 0;
-    int rows = 0;
-    size_t flag = 0;
-    while (!entries.empty()) {
-        const PendingEntry& entry = entries.front();
-        std::string path = WideToUtf8(LowerKeepWide(entry.path));
-        int hidden = 0;
-        if (hiddenFlags) {
-            hidden = flag < hiddenFlags->size() ? (*hiddenFlags)[flag] : 0;
-            ++flag;
-        }
-        SqlStatement& insert = inserts[table];
-        if (insert.valid()) {
-            insert.Bind(1, ElfHashBytes(path));
-            insert.Bind(2, FileNamePart(path));
-            insert.Bind(3, path);
-            insert.Bind(4, int64_t{100000} - entry.score);
-            insert.Bind(5, hidden);
-            insert.Step();  // a duplicate id keeps the row stored first
-            insert.Reset();
-        }
-        entries.pop_front();
-        ++counter;
-        if (rows >= kRowsPerTable && table < kTableCount - 1) {
-            ++table;
-            rows = 0;
-        } else {
-            ++rows;
+    std::vector<std::pair<int, StoredRow>> stored;
+    {
+        BatchStatements statements(db);
+        int table = 0;
+        int rows = 0;
+        size_t flag = 0;
+        while (!entries.empty()) {
+            StoredRow row;
+            row.path = FoldedUtf8(entries.front().path);
+            row.id = ElfHashBytes(row.path);
+            row.name = FileNamePart(row.path);
+            row.priority = int64_t{100000} - entries.front().score;
+            row.hidden = 0;
+            if (hiddenFlags) {
+                row.hidden = flag < hiddenFlags->size() ? (*hiddenFlags)[flag] : 0;
+                ++flag;
+            }
+            int took = statements.Store(table, row);
+            if (took >= 0) stored.emplace_back(took, std::move(row));
+            entries.pop_front();
+            ++counter;
+            if (rows >= kRowsPerTable && table < kTableCount - 1) {
+                ++table;
+                rows = 0;
+            } else {
+                ++rows;
+            }
         }
     }
-    if (rebuild) CreateIndexStatements(db);
-    ExecuteSql(db, "commit transaction;");
-    ExecuteSql(db, kSearchCacheSize);
+    bool committed = ExecuteSql(db, "commit transaction;") == SQLITE_OK;
+    ExecuteSql(db, "pragma cache_size=-2000;");
+    NameTable* names = CFileIndex::Instance().Names(db);
+    if (!names) return 0;
+    if (!committed) {
+        // Whatever the database kept is the truth; read it again.
+        ExecuteSql(db, "rollback transaction;");
+        names->Load(db);
+        return 0;
+    }
+    for (const auto& [table, row] : stored) names->Add(table, row.id, row.name, row.path, row.priority, row.hidden != 0);
     return 0;
 }
 
 int DeleteRecord(sqlite3* db, const std::wstring& path) {
-    int32_t id = PathId(path);
-    ForEachTable(db, "delete from fileindex", " where id=?;", [&](SqlStatement& s) { s.Bind(1, id); });
+    NameTable* names = CFileIndex::Instance().Names(db);
+    ForEachRowOfPath(
+        db, path, "delete from fileindex", " where id=?2 and fullpath=?3 returning id;", [](SqlStatement&) {},
+        [&](int table, int32_t id, SqlStatement&) {
+            if (names) names->Remove(table, id);
+        });
     return 0;
 }
 
 int RaisePriority(const std::wstring& category, const std::wstring& path) {
     if (path.empty()) return -1;
     sqlite3* db = CFileIndex::Instance().Database(category);
-    int32_t id = PathId(path);
-    ForEachTable(db, "update fileindex", " set priority = priority + ? where id=?;", [&](SqlStatement& s) {
-        s.Bind(1, kOneUse);
-        s.Bind(2, id);
-    });
+    NameTable* names = CFileIndex::Instance().Names(db);
+    ForEachRowOfPath(
+        db, path, "update fileindex", " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;",
+        [](SqlStatement& s) { s.Bind(1, kOneUse); },
+        [&](int table, int32_t id, SqlStatement& s) {
+            if (names) names->SetPriority(table, id, s.ColumnInt64(0));
+        });
     return 0;
 }
 
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path) {
     // A file that is gone reads as hidden: the failure value has every bit set.
     int hidden = (::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN) ? 1 : 0;
-    int32_t id = PathId(path);
-    ForEachTable(db, "update fileindex", " set filehide = ? where id=?;", [&](SqlStatement& s) {
-        s.Bind(1, hidden);
-        s.Bind(2, id);
-    });
+    NameTable* names = CFileIndex::Instance().Names(db);
+    ForEachRowOfPath(
+        db, path, "update fileindex", " set filehide = ?1 where id=?2 and fullpath=?3 returning id;",
+        [&](SqlStatement& s) { s.Bind(1, hidden); },
+        [&](int table, int32_t id, SqlStatement&) {
+            if (names) names->SetHidden(table, id, hidden != 0);
+        });
     return 0;
 }

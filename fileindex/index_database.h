@@ -24,8 +24,3 @@ int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);
 int32_t PathId(const std::wstring& path);
 // "<data folder>\<category>_diagnose.index".
 std::wstring CategoryDatabasePath(const std::wstring& category);
-// The optional search indexes (created if missing at every open) and the
-// page cache that suits them; Drop goes back to the bare tables, for
-// measuring.
-void AddSearchIndexes(sqlite3* db);
-void DropSearchIndexes(sqlite3* db);

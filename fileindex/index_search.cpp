@@ -16,50 +16,7 @@
 
 namespace {
 
-constexpr int kTableCount = 5;
 constexpr int kRowsPerTable = 16;
-
-struct PendingRow {
-    std::string path;
-    int64_t priority;
-};
-
-const char* QueryText(bool showHidden, int table) {
-    static const char* const kShown[kTableCount] = {
-        "select * from fileindex0 where filename like ?1 order by priority desc limit 0,50;",
-        "select * from fileindex1 where filename like ?1 order by priority desc limit 0,50;",
-        "select * from fileindex2 where filename like ?1 order by priority desc limit 0,50;",
-        "select * from fileindex3 where filename like ?1 order by priority desc limit 0,50;",
-        "select * from fileindex4 where filename like ?1 order by priority desc limit 0,50;"};
-    static const char* const kUnhidden[kTableCount] = {
-        "select * from fileindex0 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
-        "select * from fileindex1 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
-        "select * from fileindex2 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
-        "select * from fileindex3 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;",
-        "select * from fileindex4 where filename like ?1 and filehide=?2 order by priority desc limit 0,50;"};
-    return showHidden ? kShown[table] : kUnhidden[table];
-}
-
-// The keyword keeps "%" and "_" as wildcards, as the user typed them.
-std::string LikePattern(const std::wstring& keyword, bool prefix) {
-    std::string k = WideToUtf8(keyword);
-    return prefix ? k + "%" : "%" + k + "%";
-}
-
-// At most kRowsPerTable rows, highest priority first; false on a failed query.
-bool QueryTable(sqlite3* db, int table, const std::string& pattern, bool showHidden, std::vector<PendingRow>& rows) {
-    SqlStatement query(db, QueryText(showHidden, table));
-    if (!query.valid()) return false;
-    query.Bind(1, pattern);
-    if (!showHidden) query.Bind(2, int64_t{0});
-    for (int budget = kRowsPerTable; budget > 0; --budget) {
-        int rc = query.Step();
-        if (rc == SQLITE_DONE) return true;
-        if (rc != SQLITE_ROW) return false;
-        rows.push_back(PendingRow{query.ColumnText(2), query.ColumnInt64(3)});
-    }
-    return true;
-}
 
 // "c:", "d:", ... for paths stored without their drive.
 const std::vector<std::wstring>& DriveNames() {
@@ -109,11 +66,9 @@ int SearchIndex(sqlite3* db, const std::wstring& keyword, bool showHidden, bool 
                 std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts) {
     condition_dump& dump = ScanDump();
     if (dump.enabled()) dump.send(L"type=searchrecord|begin transaction|keyword=" + keyword);
-    std::string pattern = LikePattern(keyword, prefix);
-    std::vector<PendingRow> rows;
-    for (int t = 0; t < kTableCount; ++t) {
-        if (!QueryTable(db, t, pattern, showHidden, rows)) return -1;
-    }
+    NameTable* names = CFileIndex::Instance().Names(db);
+    if (!db || !names) return -1;
+    std::vector<NameHit> rows = names->Find(WideToUtf8(keyword), prefix, showHidden, kRowsPerTable);
     size_t first = paths.size();
     for (const auto& row : rows) {
         KeepExisting(Utf8ToWide(row.path), static_cast<int32_t>(row.priority >> 32), paths, usageCounts);

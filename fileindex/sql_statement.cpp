@@ -18,6 +18,7 @@ void SqlStatement::Bind(int index, const std::string& utf8) {
 int SqlStatement::Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
 
 void SqlStatement::Reset() {
+    if (!stmt_) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }

@@ -26,7 +26,7 @@ CPwThreadPool::~CPwThreadPool() {
 int CPwThreadPool::Start() {
     CFileIndex& index = CFileIndex::Instance();
     index.BuildExtensionTable();
-    index.OpenDatabases();
+    index.OpenDatabases(CFileIndex::NameLoading::Later);
     worker_ = std::thread(&CPwThreadPool::WorkerMain, this);
     return 0;
 }
@@ -60,6 +60,7 @@ void CPwThreadPool::Loop() {
 void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
     ::CoInitialize(nullptr);
     try {
+        CFileIndex::Instance().LoadNames();
         pool->Prepare();
         pool->Loop();
     } catch (...) {

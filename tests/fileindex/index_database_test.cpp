@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <map>
+#include <set>
+
 #include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_search.h"
@@ -21,8 +24,8 @@ TEST_F(IndexDatabase, EachCategoryFileHoldsExactlyTheFiveTables) {
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(IsExistingFile(data_.path() + category + L"_diagnose.index")) << WideToUtf8(category);
         EXPECT_EQ(CountRows(d, "sqlite_master where type='table'"), 5);
-        // The search indexes come on top and change no table.
-        EXPECT_EQ(CountRows(d, "sqlite_master where type='index' and name like 'fileindex%_search'"), 5);
+        // Only the primary keys' own indexes.
+        EXPECT_EQ(CountRows(d, "sqlite_master where type='index' and name not like 'sqlite_autoindex%'"), 0);
         for (int t = 0; t < 5; ++t) {
             EXPECT_EQ(QueryText(d, "select sql from sqlite_master where name='" + Table(t) + "'"),
                       "CREATE TABLE " + Table(t) +
@@ -121,12 +124,14 @@ TEST_F(IndexDatabase, DeleteRemovesThePathFromEveryTable) {
 }
 
 // Rows written by earlier versions carry quoted literals; ids and values must
-// line up with what this version computes.
+// line up with what this version computes once it opens their file.
 TEST_F(IndexDatabase, RowsWrittenAsLiteralsAreFoundAndRaised) {
     std::wstring file = MakeFile(L"旧版\\report.doc");
     std::string sql = "insert into fileindex2 values('" + IdOf(file) + "','report.doc','" + WideToUtf8(file) +
                       "','100000','0');";
     ASSERT_EQ(sqlite3_exec(db(L"document"), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    CFileIndex::Instance().CloseDatabases();
+    CFileIndex::Instance().OpenDatabases();
     EXPECT_EQ(RaisePriority(L"document", file), 0);
     std::vector<std::wstring> paths;
     std::vector<int32_t> usage;
@@ -156,4 +161,85 @@ TEST_F(IndexDatabase, HostilePathsAreStoredAsTheyAre) {
         EXPECT_EQ(DeleteRecord(db(L"document"), p), 0);
     }
     EXPECT_EQ(CountRows(db(L"document"), "fileindex0"), 0);
+}
+
+namespace {
+
+// Two different paths in one folder whose folded forms hash to the same id.
+std::pair<std::wstring, std::wstring> CollidingPaths(const std::wstring& folder) {
+    std::map<int32_t, std::wstring> seen;
+    for (int i = 0;; ++i) {
+        std::wstring path = LowerKeepWide(folder + L"note" + std::to_wstring(i) + L".txt");
+        auto [it, fresh] = seen.emplace(PathId(path), path);
+        if (!fresh) return {it->second, path};
+    }
+}
+
+int64_t PriorityOf(sqlite3* d, const std::wstring& path) {
+    int64_t total = 0;
+    for (int t = 0; t < 5; ++t) {
+        int64_t p = QueryInt(d, "select priority from " + Table(t) + " where fullpath='" + WideToUtf8(path) + "'");
+        if (p >= 0) total += p;
+    }
+    return total;
+}
+
+}  // namespace
+
+// Ids are a 28-bit hash: among 40000 names in one folder some share an id.
+// Each path still gets a row of its own, and a second pass stores nothing new.
+TEST_F(IndexDatabase, PathsSharingAnIdAreAllStored) {
+    std::deque<PendingEntry> entries;
+    std::set<int32_t> ids;
+    for (int i = 0; i < 40000; ++i) {
+        std::wstring path = L"c:\\users\\root\\documents\\note" + std::to_wstring(i) + L".txt";
+        ids.insert(PathId(path));
+        entries.push_back({path, 0});
+    }
+    ASSERT_LT(ids.size(), 40000u);
+    std::deque<PendingEntry> again = entries;
+    int32_t counter = 0;
+    ASSERT_EQ(InsertRecords(db(L"document"), entries, nullptr, counter), 0);
+    auto total = [&] {
+        int64_t rows = 0;
+        for (int t = 0; t < 5; ++t) rows += CountRows(db(L"document"), Table(t));
+        return rows;
+    };
+    EXPECT_EQ(total(), 40000);
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex0"), static_cast<int64_t>(ids.size()));
+    ASSERT_EQ(InsertRecords(db(L"document"), again, nullptr, counter), 0);
+    EXPECT_EQ(total(), 40000);
+    EXPECT_EQ(counter, 80000);
+}
+
+// A raise, a hidden flag or a delete reaches the row of its own path only,
+// and a search finds both files.
+TEST_F(IndexDatabase, PathsSharingAnIdAreKeptApart) {
+    auto [first, second] = CollidingPaths(files_.path());
+    ASSERT_TRUE(WriteFileBytes(first, "x"));
+    ASSERT_TRUE(WriteFileBytes(second, "x"));
+    Insert(L"document", {first});
+    Insert(L"document", {second});
+    std::vector<std::wstring> paths;
+    std::vector<int32_t> usage;
+    ASSERT_EQ(SearchIndex(db(L"document"), L"note", true, true, paths, usage), 0);
+    EXPECT_EQ(std::set<std::wstring>(paths.begin(), paths.end()), (std::set<std::wstring>{first, second}));
+
+    EXPECT_EQ(RaisePriority(L"document", second), 0);
+    EXPECT_EQ(PriorityOf(db(L"document"), first), 100000);
+    EXPECT_EQ(PriorityOf(db(L"document"), second), 100000 + (int64_t{1} << 32));
+
+    ::SetFileAttributesW(first.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    ::SetFileAttributesW(second.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(RefreshHiddenFlag(db(L"document"), first), 0);
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex0 where filehide=1") +
+                  CountRows(db(L"document"), "fileindex1 where filehide=1"),
+              1);
+
+    EXPECT_EQ(DeleteRecord(db(L"document"), first), 0);
+    paths.clear();
+    usage.clear();
+    ASSERT_EQ(SearchIndex(db(L"document"), L"note", true, true, paths, usage), 0);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{second}));
+    EXPECT_EQ(usage, (std::vector<int32_t>{1}));
 }

@@ -1,7 +1,6 @@
 // Insert rate and keystroke latency of the file index on a synthetic system
 // drive. Run under the program's platform:
-//   index_bench.exe [paths] [rows per searched category] [bare]
-// ("bare" inserts without the search indexes, for comparison)
+//   index_bench.exe [paths] [rows per searched category]
 // Prints its figures; the databases go to a fresh folder that is removed.
 
 #include <windows.h>
@@ -67,7 +66,7 @@ private:
     std::wstring path_;
 };
 
-void InsertBenchmark(size_t count, bool bare) {
+void InsertBenchmark(size_t count) {
     BenchFolder folder(L"insert");
     Clock::time_point start = Clock::now();
     SyntheticPaths generator(1);
@@ -77,9 +76,6 @@ void InsertBenchmark(size_t count, bool bare) {
     CFileIndex& index = CFileIndex::Instance();
     index.BuildExtensionTable();
     index.OpenDatabases();
-    if (bare) {
-        for (const wchar_t* name : kFileCategories) DropSearchIndexes(index.Database(name));
-    }
     index.BuildGlobalList();
     index.BuildPictureOtherList();
     index.BuildDocumentList();
@@ -110,18 +106,22 @@ void InsertBenchmark(size_t count, bool bare) {
     std::printf("peak working set: %.1f MB\n", PeakWorkingSetMb());
 }
 
-std::string QueryPlan(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    std::string plan;
-    const char* sql = "explain query plan select * from fileindex0 where filename like '%se%' and filehide=0 "
-                      "order by priority desc limit 0,50;";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return "?";
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        plan += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
-        plan += "; ";
+// The five LIKE queries a keystroke used to run against the tables, for
+// comparison with the names in memory.
+double SqlScanMs(sqlite3* db, const std::wstring& keyword) {
+    Clock::time_point start = Clock::now();
+    std::string pattern = "%" + WideToUtf8(keyword) + "%";
+    for (int t = 0; t < 5; ++t) {
+        std::string sql = "select * from fileindex" + std::to_string(t) +
+                          " where filename like ?1 and filehide=0 order by priority desc limit 0,50;";
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) continue;
+        sqlite3_bind_text(stmt, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+        for (int budget = 16; budget > 0 && sqlite3_step(stmt) == SQLITE_ROW; --budget) {
+        }
+        sqlite3_finalize(stmt);
     }
-    sqlite3_finalize(stmt);
-    return plan;
+    return Seconds(start) * 1000.0;
 }
 
 struct Latency {
@@ -174,26 +174,41 @@ void SearchBenchmark(size_t rows) {
     FillCategory(L"document", {L".doc", L".docx", L".txt", L".pdf", L".xls", L".xlsx", L".ppt", L".chm"}, rows);
     FillCategory(L"picture", {L".jpg", L".png", L".gif", L".bmp", L".ico"}, rows);
 
+    // Opening loads every row's name into memory.
+    index.CloseDatabases();
+    Clock::time_point start = Clock::now();
+    index.OpenDatabases();
+    double load = Seconds(start);
+    size_t rowsInMemory = 0;
+    size_t bytes = 0;
+    for (const wchar_t* name : kFileCategories) {
+        NameTable* names = index.Names(index.Database(name));
+        rowsInMemory += names ? names->rows() : 0;
+        bytes += names ? names->bytes() : 0;
+    }
+    std::printf("opening the six databases: %.3f s for %zu rows, names in memory %.1f MB\n", load, rowsInMemory,
+                bytes / (1024.0 * 1024.0));
+
     const wchar_t* const keywords[] = {L"s", L"se", L"set", L"报", L"报告", L"zqx"};
     const wchar_t* const shapes[] = {L"one letter (prefix)", L"two letters", L"three letters",
                                      L"one Chinese character", L"two Chinese characters", L"a miss"};
-    for (bool indexed : {false, true}) {
-        for (const wchar_t* category : {L"document", L"picture"}) {
-            sqlite3* db = index.Database(category);
-            indexed ? AddSearchIndexes(db) : DropSearchIndexes(db);
-        }
-        int runs = indexed ? 200 : 20;
-        std::printf("%s:\n", indexed ? "with the search indexes and a 16 MB page cache" : "bare tables (before)");
-        std::printf("  plan: %s\n", QueryPlan(index.Database(L"document")).c_str());
-        for (const wchar_t* category : {L"document", L"picture"}) {
-            std::printf("  SearchCategory on %ls (%zu rows), %d runs each:\n", category, rows, runs);
-            for (size_t i = 0; i < 6; ++i) {
-                Latency l = Measure(keywords[i], category, runs);
-                std::printf("    %-24ls %-8s median %7.2f ms   p95 %7.2f ms\n", shapes[i],
-                            WideToUtf8(keywords[i]).c_str(), l.median, l.p95);
-            }
+    const int runs = 200;
+    for (const wchar_t* category : {L"document", L"picture"}) {
+        std::printf("SearchCategory on %ls (%zu rows), %d runs each:\n", category, rows, runs);
+        for (size_t i = 0; i < 6; ++i) {
+            Latency l = Measure(keywords[i], category, runs);
+            std::printf("  %-24ls %-8s median %7.2f ms   p95 %7.2f ms\n", shapes[i], WideToUtf8(keywords[i]).c_str(),
+                        l.median, l.p95);
         }
     }
+    std::printf("for comparison, the five LIKE queries on the tables (document, 5 runs, median):\n");
+    for (size_t i = 0; i < 6; ++i) {
+        std::vector<double> times;
+        for (int r = 0; r < 5; ++r) times.push_back(SqlScanMs(index.Database(L"document"), keywords[i]));
+        std::sort(times.begin(), times.end());
+        std::printf("  %-24ls %-8s median %7.2f ms\n", shapes[i], WideToUtf8(keywords[i]).c_str(), times[2]);
+    }
+    std::printf("peak working set: %.1f MB\n", PeakWorkingSetMb());
 }
 
 }  // namespace
@@ -201,9 +216,8 @@ void SearchBenchmark(size_t rows) {
 int wmain(int argc, wchar_t** argv) {
     size_t paths = argc > 1 ? static_cast<size_t>(_wtoi64(argv[1])) : 1000000;
     size_t rows = argc > 2 ? static_cast<size_t>(_wtoi64(argv[2])) : 200000;
-    bool bare = argc > 3 && std::wstring(argv[3]) == L"bare";
     try {
-        if (paths) InsertBenchmark(paths, bare);
+        if (paths) InsertBenchmark(paths);
         if (rows) SearchBenchmark(rows);
     } catch (...) {
         std::printf("benchmark failed\n");

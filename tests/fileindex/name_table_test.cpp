@@ -1,0 +1,175 @@
+#include "fileindex/name_table.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "catalog/sysinfo/text.h"
+#include "fileindex/like_pattern.h"
+#include "fileindex/sql_statement.h"
+#include "tests/fileindex/index_fixture.h"
+
+namespace {
+
+// SQLite's own answer to `text LIKE pattern`.
+bool SqliteLike(sqlite3* db, const std::string& pattern, const std::string& text) {
+    SqlStatement query(db, "select ?1 like ?2;");
+    query.Bind(1, text);
+    query.Bind(2, pattern);
+    return query.Step() == SQLITE_ROW && query.ColumnInt64(0) == 1;
+}
+
+using IdSet = std::set<std::tuple<int, int32_t, std::string>>;
+
+IdSet Ids(const std::vector<NameHit>& hits) {
+    IdSet ids;
+    for (const auto& h : hits) ids.emplace(h.table, h.id, h.path);
+    return ids;
+}
+
+IdSet SqlIds(sqlite3* db, const std::string& pattern, bool showHidden) {
+    IdSet ids;
+    for (int t = 0; t < 5; ++t) {
+        std::string sql = "select id,fullpath from fileindex" + std::to_string(t) + " where filename like ?1" +
+                          (showHidden ? ";" : " and filehide=0;");
+        SqlStatement query(db, sql.c_str());
+        query.Bind(1, pattern);
+        while (query.Step() == SQLITE_ROW) ids.emplace(t, static_cast<int32_t>(query.ColumnInt64(0)), query.ColumnText(1));
+    }
+    return ids;
+}
+
+}  // namespace
+
+// The matcher must agree with SQLite on every pattern a user can type,
+// including wildcards next to multi-byte characters and stray bytes.
+TEST(LikePattern, AgreesWithSqlite) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const std::vector<std::string> pieces = {"a", "B", "b",    "%",   "_", "中", "文", "\xF0\x9F\x98\x80",
+                                             "'", ".", "\xE4", "\x80"};
+    std::mt19937 random(42);
+    auto make = [&](int most) {
+        std::string s;
+        for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n)
+            s += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+        return s;
+    };
+    const std::vector<std::pair<std::string, std::string>> fixed = {
+        {"%报告%", "年度报告.doc"},
+        {"a_c%", "abc.txt"},
+        {"a_c%", "a中c.txt"},
+        {"%_%", ""},
+        {"%", ""},
+        {"%%%a", "bbba"},
+        {"%a%b%c%", "xaxbxc"},
+        {"%a%b%c%", "xcxbxa"},
+        {"_", "\xF0\x9F\x98\x80"},
+        {"__", "\xF0\x9F\x98\x80"},
+        {"%.TXT", "a.txt"},
+        {"%'%", "o'neil"},
+        {std::string(60, '%') + "b", std::string(2000, 'a')},
+    };
+    for (const auto& [pattern, text] : fixed) {
+        EXPECT_EQ(LikeMatches(FoldAsciiCase(pattern), FoldAsciiCase(text)), SqliteLike(db, pattern, text))
+            << pattern << " | " << text;
+    }
+    for (int i = 0; i < 4000; ++i) {
+        std::string pattern = make(5);
+        std::string text = make(8);
+        ASSERT_EQ(LikeMatches(FoldAsciiCase(pattern), FoldAsciiCase(text)), SqliteLike(db, pattern, text))
+            << pattern << " | " << text;
+    }
+    sqlite3_close(db);
+}
+
+using NameTableIndex = IndexFixture;
+
+// Every keyword shape, with and without hidden rows, finds in memory exactly
+// the rows the LIKE query finds in the tables, across a batch that spans
+// three tables and after the database is opened again.
+TEST_F(NameTableIndex, FindsWhatTheTablesFind) {
+    const std::vector<std::wstring> names = {L"Report.doc", L"年度报告.DOC", L"o'neil.txt",     L"100%_done.txt",
+                                             L"a_c.txt",    L"abc.txt",      L"\U0001F600.txt", L"readme",
+                                             L"报告.txt",   L"x.TXT"};
+    std::deque<PendingEntry> entries;
+    std::vector<int> hidden;
+    for (int i = 0; i < 90000; ++i) {
+        entries.push_back(
+            {L"c:\\d" + std::to_wstring(i % 97) + L"\\" + std::to_wstring(i) + names[i % names.size()], i % 7});
+        hidden.push_back(i % 5 == 0);
+    }
+    int32_t counter = 0;
+    ASSERT_EQ(InsertRecords(db(L"document"), entries, &hidden, counter), 0);
+    const std::vector<std::string> keywords = {
+        "r", "R", "re", "报", "报告", "'", "o'n", "%", "_", "0%_", "a_c", ".txt", "\xF0\x9F\x98\x80", "zzz", "1"};
+    for (int pass = 0; pass < 2; ++pass) {
+        NameTable* table = CFileIndex::Instance().Names(db(L"document"));
+        ASSERT_NE(table, nullptr);
+        int64_t stored = 0;
+        for (int t = 0; t < 5; ++t) stored += CountRows(db(L"document"), "fileindex" + std::to_string(t));
+        EXPECT_EQ(static_cast<int64_t>(table->rows()), stored);
+        for (const auto& k : keywords) {
+            for (bool prefix : {true, false}) {
+                for (bool showHidden : {true, false}) {
+                    std::string pattern = prefix ? k + "%" : "%" + k + "%";
+                    EXPECT_EQ(Ids(table->Find(k, prefix, showHidden, 100000)),
+                              SqlIds(db(L"document"), pattern, showHidden))
+                        << k << " prefix " << prefix << " hidden " << showHidden << " pass " << pass;
+                }
+            }
+        }
+        CFileIndex::Instance().CloseDatabases();
+        CFileIndex::Instance().OpenDatabases();
+    }
+}
+
+// Deletes, raises and hidden flags reach the names; many deletes compact
+// them without losing a living row.
+TEST_F(NameTableIndex, FollowsEveryWrite) {
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 10000; ++i) paths.push_back(L"c:\\f\\f" + std::to_wstring(i) + L".txt");
+    Insert(L"document", paths);
+    for (int i = 0; i < 6000; ++i) EXPECT_EQ(DeleteRecord(db(L"document"), paths[i]), 0);
+    std::wstring hidden = MakeFile(L"hidden.txt");
+    Insert(L"document", {hidden});
+    ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    RefreshHiddenFlag(db(L"document"), hidden);
+    RaisePriority(L"document", paths[9999]);
+
+    NameTable* table = CFileIndex::Instance().Names(db(L"document"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Ids(table->Find("f", true, true, 100000)), SqlIds(db(L"document"), "f%", true));
+    EXPECT_EQ(table->Find("f", true, true, 100000).size(), 4000u);
+    EXPECT_TRUE(table->Find("hidden", false, false, 16).empty());
+    EXPECT_EQ(table->Find("hidden", false, true, 16).size(), 1u);
+    std::vector<NameHit> top = table->Find("f", true, true, 1);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].id, PathId(paths[9999]));
+    EXPECT_EQ(top[0].priority, 100000 + (int64_t{1} << 32));
+}
+
+// Rows of earlier writers whose name and path columns do not line up (a
+// name in capitals, a path without a drive, a path that does not end in the
+// name) come back with the path exactly as stored.
+TEST_F(NameTableIndex, RowsOfEarlierWritersKeepTheirPaths) {
+    const char* rows[] = {
+        "insert into fileindex0 values(1,'Report.DOC','c:\\a\\Report.DOC',100000,0);",
+        "insert into fileindex0 values(2,'report2.doc','\\nodrive\\report2.doc',100000,0);",
+        "insert into fileindex1 values(3,'report3.doc','c:\\b\\other.doc',100000,0);",
+        "insert into fileindex1 values(4,'report4.doc','c:\\b\\report4.doc',100000,null);",
+        "insert into fileindex2 values(5,null,'c:\\b\\report5.doc',100000,0);",
+    };
+    for (const char* sql : rows) ASSERT_EQ(sqlite3_exec(db(L"document"), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    CFileIndex::Instance().CloseDatabases();
+    CFileIndex::Instance().OpenDatabases();
+    NameTable* table = CFileIndex::Instance().Names(db(L"document"));
+    ASSERT_NE(table, nullptr);
+    for (bool showHidden : {true, false}) {
+        EXPECT_EQ(Ids(table->Find("REPORT", true, showHidden, 16)), SqlIds(db(L"document"), "REPORT%", showHidden));
+    }
+    EXPECT_EQ(table->Find("report", true, false, 16).size(), 3u);
+}

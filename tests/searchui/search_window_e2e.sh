@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The search window driven from outside with xdotool: hot key hide/show with
-# one record, a search filling the list, Escape, Ctrl+Right, switching the
-# category with the mouse, Enter on the not-found row, Enter on a document
-# (launcher and priority), Ctrl+D (recycle bin, rows move up), and "退出"
-# from the tray menu ending the program with the Logout record. Screenshots
-# go to <build>/screens.
+# one record, clicks on our icon in Wine's tray, a search filling the list,
+# Ctrl+Right moving box and list, Escape, switching the category with the
+# mouse, Enter on the not-found row, Enter on a document (launcher and
+# priority), Ctrl+D (recycle bin, rows move up), and "退出" from the tray
+# menu ending the program with its icon removed and the Logout record.
+# Screenshots go to <build>/screens.
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
@@ -54,13 +55,24 @@ printf '[participation]\r\nreporterip=127.0.0.1:%s\r\nHideMainDlgAfterRunPrg=0\r
   "$(cat "$work/port")" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE \
   | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 
+# Our icon is the one that appears in Wine's tray after the start. Wine's
+# shell32 traces each notification-icon call of the program: the removal on
+# "退出" must be the program's own, because Wine also drops the icons of a
+# window once it is destroyed.
+winctl trayicons | sort >"$work/icons.before"
 export QUENDO_LAUNCH_TRACE="C:\\$dir\\launch.txt"
-"$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>&1 &
+WINEDEBUG=-all,trace+systray "$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>"$work/systray.txt" &
 pid=$!
 winctl find quendo 60000 || fail "no window titled quendo"
 win=$(xdotool search --name '^quendo$' | head -n1)
 xdotool windowfocus "$win"
 wait_for 10 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'end OnEditings'" || fail "no first search"
+new_icons() { winctl trayicons | sort | comm -13 "$work/icons.before" -; }
+has_new_icon() { [ -n "$(new_icons)" ]; }
+wait_for 10 has_new_icon || fail "no icon in the tray"
+icon=$(new_icons)
+[ "$(grep -c . <<<"$icon")" = 1 ] || fail "more than one new tray icon: $icon"
+in_tray() { winctl trayicons | grep -qx -- "$icon"; }
 sleep 0.5
 import -window root -crop 700x140+0+0 "$screens/box.png"
 
@@ -75,13 +87,13 @@ wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo |
 sleep 0.5
 [ "$(records 'Type=HideMainDlg')" = 1 ] || fail "showing sent a HideMainDlg record"
 
-# A left click on the tray icon (its callback message, icon 2) toggles the
-# box the same way and is reported as "ClickTray".
-winctl post quendo 1126 2 0x201
+# A left click on our icon in the tray toggles the box the same way and is
+# reported as "ClickTray": the icon is there and it is ours.
+winctl trayclick "$icon" || fail "no tray icon to click"
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 0 ]" \
   || fail "a tray click did not hide the box"
 wait_for 5 bash -c "grep -q 'Type=HideMainDlg&Way=ClickTray' '$work/records.txt'" || fail "no ClickTray record"
-winctl post quendo 1126 2 0x201
+winctl trayclick "$icon" || fail "the tray icon went away"
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 1 ]" \
   || fail "a second tray click did not show the box"
 sleep 0.5
@@ -95,13 +107,23 @@ wait_for 5 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'beg
 sleep 1
 import -window root -crop 700x260+0+0 "$screens/results.png"
 
-# Ctrl+Right moves the box 5 pixels.
+# Ctrl+Right moves the box 5 pixels and the result list (the untitled
+# pop-up the box owns) follows at the same place under it.
+popup() { winctl ownedrect quendo '#32770'; }
+wait_for 5 popup >/dev/null || fail "no result list under the box"
 read -r l0 t0 _ <<<"$(winctl rect quendo)"
+read -r pl0 pt0 pr0 pb0 <<<"$(popup)"
 key ctrl+Right
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' rect quendo | cut -d' ' -f1)\" = $((l0 + 5)) ]" \
   || fail "Ctrl+Right did not move the box by 5"
 read -r l1 t1 r1 _ <<<"$(winctl rect quendo)"
 [ "$t1" = "$t0" ] || fail "Ctrl+Right moved the box vertically"
+popup_left() { [ "$(popup | cut -d' ' -f1)" = $((pl0 + 5)) ]; }
+wait_for 5 popup_left || fail "the list did not follow the box: $(popup) was $pl0 $pt0 $pr0 $pb0"
+read -r pl1 pt1 pr1 pb1 <<<"$(popup)"
+[ $((pl1 - l1)) = $((pl0 - l0)) ] && [ $((pt1 - t1)) = $((pt0 - t0)) ] \
+  || fail "the list moved away from the box: $pl1 $pt1 under $l1 $t1, was $pl0 $pt0 under $l0 $t0"
+[ $((pr1 - pl1)) = $((pr0 - pl0)) ] && [ $((pb1 - pt1)) = $((pb0 - pt0)) ] || fail "the list changed its size"
 
 # Escape empties the box: the next search runs on an empty text.
 before=$(log_has 'begin OnEditings  software')
@@ -174,10 +196,17 @@ sleep 1.5
 [ "$(records 'Type=OpenFile')" = "$opened" ] || fail "Enter on the not-found row sent OpenFile"
 [ "$(grep -c . "$install/launch.txt")" = "$launched" ] || fail "Enter on the not-found row started the launcher"
 
-# "退出" of the tray menu.
+# "退出" of the tray menu: the icon has left the tray by the time the box is
+# gone, and the program removed it itself (the traced delete call).
+in_tray || fail "our icon left the tray before 退出"
 winctl post quendo 0x111 32778
+winctl gone quendo 20000 || fail "退出 did not close the box"
+in_tray && fail "the icon stayed in the tray after 退出"
 wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || fail "退出 did not end the program"
 wait_for 5 bash -c "grep -q 'Type=Logout' '$work/records.txt'" || fail "no Logout record"
+icon_calls() { tr -d '\r' <"$work/systray.txt" | grep -c "Shell_NotifyIconW dwMessage = $1,"; }
+[ "$(icon_calls 0)" -ge 1 ] || fail "no trace of the icon being added"
+[ "$(icon_calls 2)" -ge 1 ] || fail "the program did not remove its icon"
 pid=
 cleanup
 echo PASS

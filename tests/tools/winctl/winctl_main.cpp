@@ -13,6 +13,13 @@
 //   winctl settext <title> <control-id> <text>  set a child control's text
 //   winctl childrect <title> <control-id>  print a child's rectangle in its
 //                                          parent's client coordinates
+//   winctl ownedrect <title> <class>       print the rectangle of the visible
+//                                          window of that class the titled
+//                                          window owns (an untitled pop-up)
+//   winctl trayicons                       print the handles of the icons in
+//                                          Wine's stand-alone tray, one a line
+//   winctl trayclick <icon-handle>         left-click that tray icon (its
+//                                          owner receives the callback)
 //   winctl run <program> <parameters>      start the program with exactly
 //                                          that parameter text (as the shell
 //                                          passes it), wait, exit with its code
@@ -23,8 +30,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -39,6 +48,55 @@ bool ParseNumber(const wchar_t* text, long long& value) {
 }
 
 HWND FindByTitle(const wchar_t* title) { return ::FindWindowW(nullptr, title); }
+
+struct OwnedSearch {
+    HWND owner;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwned(HWND hwnd, LPARAM lp) {
+    auto* search = reinterpret_cast<OwnedSearch*>(lp);
+    wchar_t name[64] = {};
+    if (::GetWindow(hwnd, GW_OWNER) != search->owner || !::IsWindowVisible(hwnd)) return TRUE;
+    if (!::GetClassNameW(hwnd, name, static_cast<int>(std::size(name))) || std::wcscmp(name, search->className) != 0)
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+// Without a tray manager on the display Wine shows its own small tray window;
+// each notification icon is a child window of it (the class name differs
+// between the X11 driver's tray and explorer's).
+bool IsTrayIconClass(const wchar_t* name) {
+    return std::wcscmp(name, L"__winex11_tray_icon") == 0 || std::wcscmp(name, L"__wine_tray_icon") == 0;
+}
+
+BOOL CALLBACK PrintTrayIcon(HWND hwnd, LPARAM) {
+    wchar_t name[64] = {};
+    if (::GetClassNameW(hwnd, name, static_cast<int>(std::size(name))) && IsTrayIconClass(name) &&
+        ::IsWindowVisible(hwnd))
+        std::wprintf(L"0x%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
+    return TRUE;
+}
+
+BOOL CALLBACK PrintTrayIconsOf(HWND top, LPARAM) {
+    ::EnumChildWindows(top, PrintTrayIcon, 0);
+    return TRUE;
+}
+
+int ClickTrayIcon(const wchar_t* handle) {
+    long long value = 0;
+    if (!ParseNumber(handle, value)) return 2;
+    HWND icon = reinterpret_cast<HWND>(static_cast<intptr_t>(value));
+    wchar_t name[64] = {};
+    if (!::IsWindow(icon) || !::GetClassNameW(icon, name, static_cast<int>(std::size(name))) || !IsTrayIconClass(name))
+        return 1;
+    const LPARAM centre = MAKELPARAM(8, 8);
+    return ::PostMessageW(icon, WM_LBUTTONDOWN, MK_LBUTTON, centre) && ::PostMessageW(icon, WM_LBUTTONUP, 0, centre)
+               ? 0
+               : 1;
+}
 
 bool WaitFor(const wchar_t* title, DWORD timeoutMs, bool wantPresent) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
@@ -56,6 +114,8 @@ int Usage() {
                   L"       winctl post|send <title> <msg> [wparam] [lparam]\n"
                   L"       winctl settext <title> <control-id> <text>\n"
                   L"       winctl childrect <title> <control-id>\n"
+                  L"       winctl ownedrect <title> <class>\n"
+                  L"       winctl trayicons | trayclick <icon-handle>\n"
                   L"       winctl run <program> <parameters>\n");
     return 2;
 }
@@ -89,9 +149,15 @@ int RunProgram(const wchar_t* program, const wchar_t* parameters) {
 }
 
 int Run(int argc, wchar_t** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 2) return Usage();
     const std::wstring command = argv[1];
+    if (command == L"trayicons") {
+        ::EnumWindows(PrintTrayIconsOf, 0);
+        return 0;
+    }
+    if (argc < 3) return Usage();
     if (command == L"run") return RunProgram(argv[2], argc > 3 ? argv[3] : L"");
+    if (command == L"trayclick") return ClickTrayIcon(argv[2]);
     const wchar_t* title = argv[2];
 
     if (command == L"find" || command == L"gone") {
@@ -129,6 +195,15 @@ int Run(int argc, wchar_t** argv) {
         RECT rc{};
         if (!child || !::GetWindowRect(child, &rc)) return 1;
         ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rc), 2);
+        std::wprintf(L"%ld %ld %ld %ld\n", rc.left, rc.top, rc.right, rc.bottom);
+        return 0;
+    }
+    if (command == L"ownedrect") {
+        if (argc < 4) return Usage();
+        OwnedSearch search{hwnd, argv[3], nullptr};
+        if (hwnd) ::EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
+        RECT rc{};
+        if (!search.found || !::GetWindowRect(search.found, &rc)) return 1;
         std::wprintf(L"%ld %ld %ld %ld\n", rc.left, rc.top, rc.right, rc.bottom);
         return 0;
     }

@@ -10,6 +10,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 winctl rect "no such window title" && fail "rect of a missing window succeeded"
 winctl post quendo notanumber; [ $? -eq 2 ] || fail "bad number not refused"
 winctl bogus quendo; [ $? -eq 2 ] || fail "unknown command not refused"
+winctl ownedrect quendo; [ $? -eq 2 ] || fail "ownedrect without a class not refused"
+winctl trayclick notanumber; [ $? -eq 2 ] || fail "bad icon handle not refused"
+winctl trayclick 0x1; [ $? -eq 1 ] || fail "a window that is no tray icon was clicked"
 
 "$WINE64" "$QUENDO_BIN/quendo.exe" </dev/null >/dev/null 2>&1 &
 prog=$!

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "fileindex/like_pattern.h"
 #include "fileindex/sql_statement.h"
@@ -186,8 +187,18 @@ void NameTable::CompactIfSparse() {
     Reindex(capacity);
 }
 
-size_t NameTable::SlotAt(size_t nameOffset) const {
-    auto after = std::upper_bound(slots_.begin(), slots_.end(), nameOffset,
+// Matches come in order of their place in names_: the search for the slot
+// of the next one gallops on from the previous slot instead of bisecting the
+// whole table. slots_[from] starts at or before `at`.
+size_t NameTable::SlotAt(size_t from, size_t at) const {
+    size_t low = from;
+    size_t step = 1;
+    while (low + step < slots_.size() && slots_[low + step].name <= at) {
+        low += step;
+        step *= 2;
+    }
+    auto end = slots_.begin() + static_cast<ptrdiff_t>(std::min(low + step, slots_.size()));
+    auto after = std::upper_bound(slots_.begin() + static_cast<ptrdiff_t>(low), end, at,
                                   [](size_t offset, const Slot& slot) { return offset < slot.name; });
     return static_cast<size_t>(after - slots_.begin()) - 1;
 }
@@ -209,15 +220,19 @@ void NameTable::Collect(std::string_view keyword, bool prefix, Accept accept) co
         for (size_t i = 0; i < slots_.size(); ++i) {
             if (LikeMatches(pattern, NameOf(i))) accept(i);
         }
-    } else if (prefix) {
+    } else if (prefix && !key.empty()) {
+        // Each name ends in a zero byte, which the keyword never holds.
+        const char* names = names_.c_str();
         for (size_t i = 0; i < slots_.size(); ++i) {
-            if (names_.compare(slots_[i].name, key.size(), key) == 0) accept(i);
+            const char* name = names + slots_[i].name;
+            if (name[0] == key[0] && std::strncmp(name, key.c_str(), key.size()) == 0) accept(i);
         }
     } else if (!key.empty()) {
         // One pass over all names at memory speed; a match cannot span two
         // names because the keyword holds no zero byte.
-        for (size_t at = names_.find(key); at != std::string::npos;) {
-            size_t slot = SlotAt(at);
+        size_t slot = 0;
+        for (size_t at = names_.find(key); at != std::string::npos; ++slot) {
+            slot = SlotAt(slot, at);
             accept(slot);
             size_t next = slot + 1 < slots_.size() ? slots_[slot + 1].name : names_.size();
             at = names_.find(key, next);

@@ -57,7 +57,7 @@ private:
     void AddLocked(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority,
                    bool hidden);
     Slot* FindSlot(int table, int32_t id);
-    size_t SlotAt(size_t nameOffset) const;
+    size_t SlotAt(size_t from, size_t at) const;
     std::string_view NameOf(size_t slot) const;
     std::string PathOf(const Slot& slot) const;
     uint32_t StoreFolder(std::string_view folder);

@@ -33,7 +33,12 @@ void CResultPopup::Place(const RECT& box, int row) {
     const RECT r = PopupRect(box, rows);
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
-    ::SetWindowPos(hwnd_, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Most keystrokes leave the pop-up where it is; moving a window costs the
+    // display a round trip even to the same place.
+    RECT now{};
+    ::GetWindowRect(hwnd_, &now);
+    if (!::EqualRect(&now, &r))
+        ::SetWindowPos(hwnd_, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (rows > 0) list_.SelectRow(row);
     ::SendMessageW(list_.hwnd(), kMsgListSize, static_cast<WPARAM>(width), height);
     ::SendMessageW(list_.hwnd(), kMsgListRows, static_cast<WPARAM>(rows), 0);

@@ -143,6 +143,22 @@ Latency Measure(const std::wstring& keyword, const wchar_t* category, int runs) 
     return Latency{times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
 }
 
+// The median time of the in-memory name search alone, without the existence
+// checks of the rows it picks.
+double FindMs(const std::wstring& keyword, const wchar_t* category) {
+    CFileIndex& index = CFileIndex::Instance();
+    NameTable* names = index.Names(index.Database(category));
+    bool prefix = keyword.size() == 1 && keyword[0] < 128;
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        Clock::time_point start = Clock::now();
+        names->Find(WideToUtf8(keyword), prefix, false, 16);
+        times.push_back(Seconds(start) * 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[10];
+}
+
 void FillCategory(const wchar_t* category, const std::vector<const wchar_t*>& extensions, size_t rows) {
     SyntheticPaths generator(7);
     std::deque<PendingEntry> entries;
@@ -197,8 +213,8 @@ void SearchBenchmark(size_t rows) {
         std::printf("SearchCategory on %ls (%zu rows), %d runs each:\n", category, rows, runs);
         for (size_t i = 0; i < 6; ++i) {
             Latency l = Measure(keywords[i], category, runs);
-            std::printf("  %-24ls %-8s median %7.2f ms   p95 %7.2f ms\n", shapes[i], WideToUtf8(keywords[i]).c_str(),
-                        l.median, l.p95);
+            std::printf("  %-24ls %-8s median %7.2f ms   p95 %7.2f ms   (names alone %5.2f ms)\n", shapes[i],
+                        WideToUtf8(keywords[i]).c_str(), l.median, l.p95, FindMs(keywords[i], category));
         }
     }
     std::printf("for comparison, the five LIKE queries on the tables (document, 5 runs, median):\n");

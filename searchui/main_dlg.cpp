@@ -161,6 +161,20 @@ void CMainDlg::HideBox() {
     ::ShowWindow(hwnd_, SW_HIDE);
 }
 
+// The box spends most of its life hidden: the text poll runs only while it
+// shows, and the hidden flag follows the window whoever showed it (a second
+// start of the program shows it from outside).
+void CMainDlg::OnVisibility(UINT flags) {
+    if (flags & SWP_SHOWWINDOW) {
+        hidden_ = 0;
+        PollText();
+        ::SetTimer(hwnd_, kPollTimer, kPollPeriodMs, nullptr);
+    } else if (flags & SWP_HIDEWINDOW) {
+        hidden_ = 1;
+        ::KillTimer(hwnd_, kPollTimer);
+    }
+}
+
 void CMainDlg::HideWithRecord(const wchar_t* way) {
     HideBox();
     SendRecord(HideMainDlgRecord(way));
@@ -266,6 +280,7 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
         if (wp != kPollTimer) return false;
         PollText();
         return true;
+    case WM_WINDOWPOSCHANGED: OnVisibility(reinterpret_cast<const WINDOWPOS*>(lp)->flags); return false;
     case WM_CTLCOLORDLG:
         if (!background_) return false;
         result = reinterpret_cast<INT_PTR>(background_.get());

@@ -52,6 +52,7 @@ private:
     void PlacePopup(int row);
     void MoveBy(int dx, int dy);
     void PollText();
+    void OnVisibility(UINT windowPosFlags);
     void FillSoftware(const std::wstring& text);
     void FillFiles(const std::wstring& text, const std::wstring& category);
     void InsertRow(int row, const std::wstring& text);

@@ -51,13 +51,19 @@ void ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, c
     }
 }
 
-struct StoredRow {
-    int32_t id;
-    std::string name;
-    std::string path;
-    int64_t priority;
-    int hidden;
-};
+// A batch's rows reach the names in memory in chunks while it runs, so that
+// a full scan's batch is never held twice.
+constexpr size_t kNameChunk = 4096;
+
+NameRow RowOf(const PendingEntry& entry, bool hidden) {
+    NameRow row{};
+    row.path = FoldedUtf8(entry.path);
+    row.id = ElfHashBytes(row.path);
+    row.name = FileNamePart(row.path);
+    row.priority = int64_t{100000} - entry.score;
+    row.hidden = hidden;
+    return row;
+}
 
 // The prepared statements of one batch, one of each kind per table.
 class BatchStatements {
@@ -67,7 +73,7 @@ public:
     // The table that took the row, or -1 when none did. A row whose id is
     // taken in the batch's current table by another path goes to the first
     // table where its id is free; the same path already stored is kept once.
-    int Store(int table, const StoredRow& row) {
+    int Store(int table, const NameRow& row) {
         int rc = Insert(table, row);
         if (rc == SQLITE_DONE) return table;
         if (rc != SQLITE_CONSTRAINT || HoldsPath(row)) return -1;
@@ -78,19 +84,19 @@ public:
     }
 
 private:
-    int Insert(int table, const StoredRow& row) {
+    int Insert(int table, const NameRow& row) {
         SqlStatement& insert = Prepared(inserts_[table], "insert into fileindex", table, " values(?,?,?,?,?);");
         insert.Bind(1, row.id);
         insert.Bind(2, row.name);
         insert.Bind(3, row.path);
         insert.Bind(4, row.priority);
-        insert.Bind(5, row.hidden);
+        insert.Bind(5, row.hidden ? 1 : 0);
         int rc = insert.Step();
         insert.Reset();
         return rc;
     }
 
-    bool HoldsPath(const StoredRow& row) {
+    bool HoldsPath(const NameRow& row) {
         for (int t = 0; t < kTableCount; ++t) {
             SqlStatement& lookup = Prepared(lookups_[t], "select 1 from fileindex", t, " where id=?1 and fullpath=?2;");
             lookup.Bind(1, row.id);
@@ -142,25 +148,21 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vec
     // batch keeps it from re-reading its own pages.
     ExecuteSql(db, "pragma cache_size=-32768;");
     ExecuteSql(db, "begin transaction;");
-    std::vector<std::pair<int, StoredRow>> stored;
+    NameTable* names = CFileIndex::Instance().Names(db);
+    std::vector<NameRow> stored;
     {
         BatchStatements statements(db);
         int table = 0;
         int rows = 0;
-        size_t flag = 0;
-        while (!entries.empty()) {
-            StoredRow row;
-            row.path = FoldedUtf8(entries.front().path);
-            row.id = ElfHashBytes(row.path);
-            row.name = FileNamePart(row.path);
-            row.priority = int64_t{100000} - entries.front().score;
-            row.hidden = 0;
-            if (hiddenFlags) {
-                row.hidden = flag < hiddenFlags->size() ? (*hiddenFlags)[flag] : 0;
-                ++flag;
+        for (size_t flag = 0; !entries.empty(); ++flag) {
+            bool hidden = hiddenFlags && flag < hiddenFlags->size() && (*hiddenFlags)[flag] != 0;
+            NameRow row = RowOf(entries.front(), hidden);
+            row.table = statements.Store(table, row);
+            if (row.table >= 0 && names) stored.push_back(std::move(row));
+            if (stored.size() >= kNameChunk) {
+                names->Add(stored);
+                stored.clear();
             }
-            int took = statements.Store(table, row);
-            if (took >= 0) stored.emplace_back(took, std::move(row));
             entries.pop_front();
             ++counter;
             if (rows >= kRowsPerTable && table < kTableCount - 1) {
@@ -171,17 +173,14 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vec
             }
         }
     }
+    if (names) names->Add(stored);
     bool committed = ExecuteSql(db, "commit transaction;") == SQLITE_OK;
     ExecuteSql(db, "pragma cache_size=-2000;");
-    NameTable* names = CFileIndex::Instance().Names(db);
-    if (!names) return 0;
-    if (!committed) {
+    if (!committed && names) {
         // Whatever the database kept is the truth; read it again.
         ExecuteSql(db, "rollback transaction;");
         names->Load(db);
-        return 0;
     }
-    for (const auto& [table, row] : stored) names->Add(table, row.id, row.name, row.path, row.priority, row.hidden != 0);
     return 0;
 }
 

@@ -64,10 +64,18 @@ void NameTable::Load(sqlite3* db) {
     loadedSignal_.notify_all();
 }
 
-void NameTable::Add(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority,
-                    bool hidden) {
+void NameTable::Add(const std::vector<NameRow>& rows) {
     std::lock_guard<std::mutex> hold(lock_);
-    AddLocked(table, id, name, path, priority, hidden);
+    Reserve(rows.size());
+    for (const NameRow& row : rows) AddLocked(row.table, row.id, row.name, row.path, row.priority, row.hidden);
+}
+
+void NameTable::Reserve(size_t more) {
+    if (buckets_.empty()) Clear();
+    slots_.reserve(slots_.size() + more);
+    size_t capacity = buckets_.size();
+    while ((slots_.size() - dead_ + more) * 10 > capacity * 7) capacity *= 2;
+    if (capacity != buckets_.size()) Reindex(capacity);
 }
 
 // A scan stores a folder's files one after another: a folder equal to the

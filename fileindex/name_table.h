@@ -20,13 +20,23 @@ struct NameHit {
     std::string path;  // the fullpath column, UTF-8
 };
 
+// A row as the database stored it.
+struct NameRow {
+    int table;
+    int32_t id;
+    std::string name;  // the filename column
+    std::string path;  // the fullpath column
+    int64_t priority;
+    bool hidden;
+};
+
 class NameTable {
 public:
     // Replaces the contents with every row of the five tables. Until the
     // first load ends, Find waits for it (a few seconds at most).
     void Load(sqlite3* db);
-    // A row the database has just stored; (table, id) is new.
-    void Add(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority, bool hidden);
+    // Rows the database has just stored; each (table, id) is new.
+    void Add(const std::vector<NameRow>& rows);
     void Remove(int table, int32_t id);
     void SetPriority(int table, int32_t id, int64_t priority);
     void SetHidden(int table, int32_t id, bool hidden);
@@ -54,6 +64,8 @@ private:
     };
 
     void Clear();
+    // Room for `more` rows without growing the bucket array on the way.
+    void Reserve(size_t more);
     void AddLocked(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority,
                    bool hidden);
     Slot* FindSlot(int table, int32_t id);

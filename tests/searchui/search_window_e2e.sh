@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 winctl() { "$WINE64" "$QUENDO_BIN/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 cleanup() {
+  python3 "$here/x_autorepeat.py" on
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
   [ -n "${sink:-}" ] && kill "$sink" 2>/dev/null
   rm -rf "$install" "$work"
@@ -27,6 +28,10 @@ wait_for() {  # seconds command...
   for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+
+# A key held past the repeat delay by a stalled xdotool would repeat (and a
+# hot key would toggle twice): no auto-repeat while the test runs.
+python3 "$here/x_autorepeat.py" off || { echo "FAIL: cannot turn off key repeat"; exit 1; }
 
 work=$(mktemp -d)
 dir=qe2e-$$

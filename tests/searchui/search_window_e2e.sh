@@ -72,12 +72,13 @@ winctl find quendo 60000 || fail "no window titled quendo"
 win=$(xdotool search --name '^quendo$' | head -n1)
 xdotool windowfocus "$win"
 wait_for 10 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'end OnEditings'" || fail "no first search"
+# Looked up at each use: should Wine's tray start again, the program adds
+# its icon to the new one.
 new_icons() { winctl trayicons | sort | comm -13 "$work/icons.before" -; }
-has_new_icon() { [ -n "$(new_icons)" ]; }
-wait_for 10 has_new_icon || fail "no icon in the tray"
-icon=$(new_icons)
-[ "$(grep -c . <<<"$icon")" = 1 ] || fail "more than one new tray icon: $icon"
-in_tray() { winctl trayicons | grep -qx -- "$icon"; }
+in_tray() { [ "$(new_icons | grep -c .)" = 1 ]; }
+click_icon() { local icon; icon=$(new_icons); [ "$(grep -c . <<<"$icon")" = 1 ] && winctl trayclick "$icon"; }
+tray_now() { echo "tray before $(tr '\n' ' ' <"$work/icons.before"), now $(winctl trayicons | tr '\n' ' ')"; }
+wait_for 10 in_tray || fail "not one new icon in the tray: $(tray_now)"
 sleep 0.5
 import -window root -crop 700x140+0+0 "$screens/box.png"
 
@@ -86,7 +87,7 @@ key alt+x
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 0 ]" \
   || fail "Alt+X did not hide the box"
 wait_for 5 bash -c "grep -q 'Type=HideMainDlg&Way=QuickKey_Alt+X' '$work/records.txt'" || fail "no HideMainDlg record"
-winctl post quendo 0x312 0 0x00580001
+winctl post quendo 0x312 0 0x00580001 || fail "could not post the hot key"
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 1 ]" \
   || fail "the hot key did not show the box"
 sleep 0.5
@@ -94,11 +95,11 @@ sleep 0.5
 
 # A left click on our icon in the tray toggles the box the same way and is
 # reported as "ClickTray": the icon is there and it is ours.
-winctl trayclick "$icon" || fail "no tray icon to click"
+wait_for 5 click_icon || fail "no tray icon to click: $(tray_now)"
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 0 ]" \
   || fail "a tray click did not hide the box"
 wait_for 5 bash -c "grep -q 'Type=HideMainDlg&Way=ClickTray' '$work/records.txt'" || fail "no ClickTray record"
-winctl trayclick "$icon" || fail "the tray icon went away"
+wait_for 5 click_icon || fail "the tray icon went away: $(tray_now)"
 wait_for 5 bash -c "[ \"\$(\"$WINE64\" '$QUENDO_BIN/winctl.exe' visible quendo | tr -d '\r')\" = 1 ]" \
   || fail "a second tray click did not show the box"
 sleep 0.5
@@ -203,10 +204,10 @@ sleep 1.5
 
 # "退出" of the tray menu: the icon has left the tray by the time the box is
 # gone, and the program removed it itself (the traced delete call).
-in_tray || fail "our icon left the tray before 退出"
+in_tray || fail "our icon left the tray before 退出: $(tray_now)"
 winctl post quendo 0x111 32778
 winctl gone quendo 20000 || fail "退出 did not close the box"
-in_tray && fail "the icon stayed in the tray after 退出"
+[ -z "$(new_icons)" ] || fail "the icon stayed in the tray after 退出: $(tray_now)"
 wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || fail "退出 did not end the program"
 wait_for 5 bash -c "grep -q 'Type=Logout' '$work/records.txt'" || fail "no Logout record"
 icon_calls() { tr -d '\r' <"$work/systray.txt" | grep -c "Shell_NotifyIconW dwMessage = $1,"; }

@@ -1,11 +1,41 @@
 #include "tests/dialogs/dialog_driver.h"
 
+#include <cwchar>
 #include <thread>
 
+namespace {
+
+struct DialogQuery {
+    const wchar_t* caption;
+    HWND found;
+};
+
+// Only this process's dialog: tests running side by side open dialogs with
+// the same caption.
+BOOL CALLBACK MatchOwnDialog(HWND hwnd, LPARAM param) {
+    auto* query = reinterpret_cast<DialogQuery*>(param);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(hwnd, &process);
+    wchar_t className[16] = {};
+    wchar_t caption[256] = {};
+    ::GetClassNameW(hwnd, className, 16);
+    ::GetWindowTextW(hwnd, caption, 256);
+    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd) && std::wcscmp(className, L"#32770") == 0 &&
+        std::wcscmp(caption, query->caption) == 0) {
+        query->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 HWND WaitForDialog(const wchar_t* caption) {
-    for (int i = 0; i < 100; ++i) {
-        HWND hwnd = ::FindWindowW(L"#32770", caption);
-        if (hwnd && ::IsWindowVisible(hwnd)) return hwnd;
+    // A loaded machine can take seconds to show a dialog.
+    for (int i = 0; i < 600; ++i) {
+        DialogQuery query{caption, nullptr};
+        ::EnumWindows(&MatchOwnDialog, reinterpret_cast<LPARAM>(&query));
+        if (query.found) return query.found;
         ::Sleep(50);
     }
     return nullptr;

@@ -72,7 +72,6 @@ void NameTable::Add(const std::vector<NameRow>& rows) {
 
 void NameTable::Reserve(size_t more) {
     if (buckets_.empty()) Clear();
-    slots_.reserve(slots_.size() + more);
     size_t capacity = buckets_.size();
     while ((slots_.size() - dead_ + more) * 10 > capacity * 7) capacity *= 2;
     if (capacity != buckets_.size()) Reindex(capacity);

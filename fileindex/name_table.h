@@ -64,7 +64,7 @@ private:
     };
 
     void Clear();
-    // Room for `more` rows without growing the bucket array on the way.
+    // Room for `more` rows in the bucket array, so that it grows once.
     void Reserve(size_t more);
     void AddLocked(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority,
                    bool hidden);

@@ -10,7 +10,6 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
-#include "fileindex/sql_statement.h"
 #include "infra/diag_log.h"
 #include "shell/client_info.h"
 

@@ -13,7 +13,14 @@ quendo_wine_env "$state"
 out=$(mktemp "${TMPDIR:-/tmp}/quendo-wine.XXXXXX")
 trap 'rm -f "$out"' EXIT
 set +e
-"$WINE64" "$@" >"$out" 2>&1 </dev/null
-rc=$?
+# Now and then, on a loaded machine, Wine gives up before the program starts:
+# a failure with no output at all (a test program always prints) means the
+# test never ran, so it gets another start.
+for attempt in 1 2 3; do
+  "$WINE64" "$@" >"$out" 2>&1 </dev/null
+  rc=$?
+  [ "$rc" = 0 ] || [ -s "$out" ] && break
+  echo "run.sh: the program did not start (exit $rc), attempt $attempt" >&2
+done
 cat "$out"
 exit $rc

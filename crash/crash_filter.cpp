@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "catalog/sysinfo/files.h"
@@ -20,16 +24,48 @@ std::atomic<bool> g_entered{false};
 
 constexpr size_t kCommandBuffer = 8192;
 
-void WriteMiniDump(const std::wstring& path, EXCEPTION_POINTERS* exception) {
+// The dump writer gets this long; a stuck one must not keep the report from
+// starting.
+constexpr auto kDumpWait = std::chrono::seconds(30);
+
+struct DumpJob {
+    std::wstring path;
+    EXCEPTION_POINTERS* exception;
+    DWORD crashedThread;
+    std::promise<void> done;
+};
+
+void WriteMiniDump(DumpJob& job) {
     win::unique_file file(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ::CreateFileW(job.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
     MINIDUMP_EXCEPTION_INFORMATION info{};
-    info.ThreadId = ::GetCurrentThreadId();
-    info.ExceptionPointers = exception;
+    info.ThreadId = job.crashedThread;
+    info.ExceptionPointers = job.exception;
     info.ClientPointers = FALSE;
     ::MiniDumpWriteDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file.get(),
                         static_cast<MINIDUMP_TYPE>(g_dumpType.load()), &info, nullptr, nullptr);
+}
+
+// The dump is written from a thread of its own: the crashed thread's stack
+// may be all but spent, and a fault inside the dump writer then stops only
+// that thread (the filter parks it), not the report that follows.
+void WriteMiniDumpAside(const std::wstring& path, EXCEPTION_POINTERS* exception) {
+    auto job = std::make_shared<DumpJob>();
+    job->path = path;
+    job->exception = exception;
+    job->crashedThread = ::GetCurrentThreadId();
+    std::future<void> done = job->done.get_future();
+    try {
+        std::thread([job] {
+            WriteMiniDump(*job);
+            job->done.set_value();
+        }).detach();
+    } catch (...) {
+        WriteMiniDump(*job);
+        return;
+    }
+    done.wait_for(kDumpWait);
 }
 
 }  // namespace
@@ -69,7 +105,7 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exception) {
 
         std::wstring folder = DataFolderPath();
         WriteProcessList(L"tasklist.exe", folder + L"fsps.txt");
-        WriteMiniDump(folder + L"crash_dump.dmp", exception);
+        WriteMiniDumpAside(folder + L"crash_dump.dmp", exception);
         ::ShellExecuteW(nullptr, nullptr, reporter.c_str(), L"", nullptr, SW_SHOWNORMAL);
         return EXCEPTION_EXECUTE_HANDLER;
     } catch (...) {

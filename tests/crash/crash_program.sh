@@ -47,6 +47,10 @@ dir=$(program_folder bare)
 timeout 30 "$WINE64" "$dir/quendo.exe" </dev/null >/dev/null 2>&1
 check "crash without faultpost writes no dump" test ! -e "$data/crash_dump.dmp"
 check "crash without faultpost writes no process list" test ! -e "$data/fsps.txt"
+# Wine's debugger can keep that crashed copy alive, still holding the
+# single-instance event: the next copy would start as a second instance and
+# quit under its own crash. End it first.
+for _ in $(seq 10); do run taskkill.exe /f /im quendo.exe >/dev/null || break; sleep 0.5; done
 
 # With a stand-in faultpost: both files, and faultpost started bare.
 dir=$(program_folder standin "$QUENDO_BIN/wintool.exe")

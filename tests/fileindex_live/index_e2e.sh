@@ -4,7 +4,8 @@
 # change journal) and the profile's folders are real folders, not Wine's
 # links to $HOME. The test runs in a copy of the build's prefix of its own.
 # 1. Files put before the first start all over C: reach their categories;
-#    what the classifier rejects does not.
+#    what the classifier rejects (pictures under the application data, a
+#    document under the Windows folder) does not.
 # 2. A program killed while it stores its first scan, then one told that the
 #    session ends: each next start scans again, and the last one, closed
 #    normally, has every file of the tree; no journal is left beside a
@@ -88,8 +89,9 @@ indexed=(
 rejected=(
   "picture|c:\\users\\$user\\appdata\\roaming\\acme\\thumb-e2e.jpg|$profile/AppData/Roaming/Acme/thumb-e2e.jpg"
   "document|c:\\windows\\readme-e2e.doc|$c/windows/readme-e2e.doc"
-  "document|c:\\\$recycle.bin\\s-1-5-21-e2e\\\$r-e2e.doc|$c/\$Recycle.Bin/S-1-5-21-e2e/\$R-e2e.doc"
 )
+# Wine answers no recycle bin for C:, so the recycle-bin list stays empty
+# here; the unit tests reject its files with a list of their own.
 for entry in "${indexed[@]}" "${rejected[@]}"; do put "${entry##*|}"; done
 rm -rf "$data"
 settings "dump_file_list=1"

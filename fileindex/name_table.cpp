@@ -1,7 +1,6 @@
 #include "fileindex/name_table.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "fileindex/like_pattern.h"
@@ -14,8 +13,16 @@ constexpr int kTableCount = 5;
 constexpr size_t kCompactAfter = 4096;
 constexpr uint32_t kEmptyBucket = 0xFFFFFFFFu;
 constexpr uint32_t kRemovedBucket = 0xFFFFFFFEu;
-// A search waits this long for the names being read at start.
-constexpr std::chrono::seconds kLoadWait{5};
+// Rows read from the database between two takings of the lock while the
+// names load: a search waits at most for one such chunk.
+constexpr size_t kLoadChunk = 4096;
+// Raises kept for rows not handed over yet: more than a batch's chunk of
+// rows, which the worker hands over a few thousand at a time.
+constexpr size_t kEarlyRaisesKept = 16384;
+// What one entry of a node-based map costs, roughly, for the figures.
+constexpr size_t kMapEntryBytes = 32;
+
+uint64_t RowKey(int table, int32_t id) { return (uint64_t(uint32_t(table)) << 32) | uint32_t(id); }
 
 void FoldAppend(std::string& out, std::string_view text) {
     size_t begin = out.size();
@@ -43,8 +50,11 @@ void NameTable::Clear() {
 }
 
 void NameTable::Load(sqlite3* db) {
-    std::lock_guard<std::mutex> hold(lock_);
-    Clear();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        Clear();
+    }
+    std::vector<NameRow> chunk;
     for (int t = 0; t < kTableCount; ++t) {
         std::string sql = "select id,filename,fullpath,priority,filehide from fileindex" + std::to_string(t) + ";";
         SqlStatement rows(db, sql.c_str());
@@ -53,15 +63,19 @@ void NameTable::Load(sqlite3* db) {
             // A row without a name matches no LIKE; only filehide 0 counts as shown.
             if (sqlite3_column_type(row, 1) == SQLITE_NULL) continue;
             bool hidden = sqlite3_column_type(row, 4) == SQLITE_NULL || sqlite3_column_int64(row, 4) != 0;
-            AddLocked(t, static_cast<int32_t>(sqlite3_column_int64(row, 0)), rows.ColumnText(1), rows.ColumnText(2),
-                      sqlite3_column_int64(row, 3), hidden);
+            chunk.push_back(NameRow{t, static_cast<int32_t>(sqlite3_column_int64(row, 0)), rows.ColumnText(1),
+                                    rows.ColumnText(2), sqlite3_column_int64(row, 3), hidden});
+            if (chunk.size() == kLoadChunk) {
+                Add(chunk);
+                chunk.clear();
+            }
         }
     }
+    Add(chunk);
+    std::lock_guard<std::mutex> hold(lock_);
     names_.shrink_to_fit();
     folders_.shrink_to_fit();
     slots_.shrink_to_fit();
-    loaded_ = true;
-    loadedSignal_.notify_all();
 }
 
 void NameTable::Add(const std::vector<NameRow>& rows) {
@@ -91,6 +105,7 @@ void NameTable::AddLocked(int table, int32_t id, std::string_view name, std::str
                           bool hidden) {
     if (buckets_.empty()) Clear();
     if (FindSlot(table, id)) return;
+    priority = ArrivingPriority(table, id, priority);
     Slot slot{static_cast<uint32_t>(names_.size()), 0, id, static_cast<uint8_t>(table), kAlive, priority};
     if (hidden) slot.flags |= kHidden;
     FoldAppend(names_, name);
@@ -145,8 +160,19 @@ void NameTable::Reindex(size_t capacity) {
     }
 }
 
+int64_t NameTable::ArrivingPriority(int table, int32_t id, int64_t priority) {
+    if (earlyRaises_.empty()) return priority;
+    auto it = earlyRaises_.find(RowKey(table, id));
+    if (it == earlyRaises_.end()) return priority;
+    priority = std::max(priority, it->second);
+    earlyRaises_.erase(it);
+    return priority;
+}
+
 void NameTable::Remove(int table, int32_t id) {
     std::lock_guard<std::mutex> hold(lock_);
+    // A raise that waited for this row died with it.
+    ArrivingPriority(table, id, 0);
     if (buckets_.empty()) return;
     for (size_t b = Bucket(table, id);; b = (b + 1) & (buckets_.size() - 1)) {
         uint32_t at = buckets_[b];
@@ -163,7 +189,13 @@ void NameTable::Remove(int table, int32_t id) {
 
 void NameTable::SetPriority(int table, int32_t id, int64_t priority) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (Slot* slot = FindSlot(table, id)) slot->priority = priority;
+    if (Slot* slot = FindSlot(table, id)) {
+        slot->priority = priority;
+        return;
+    }
+    priority = ArrivingPriority(table, id, priority);
+    if (earlyRaises_.size() >= kEarlyRaisesKept) earlyRaises_.erase(earlyRaises_.begin());
+    earlyRaises_[RowKey(table, id)] = priority;
 }
 
 void NameTable::SetHidden(int table, int32_t id, bool hidden) {
@@ -250,8 +282,7 @@ void NameTable::Collect(std::string_view keyword, bool prefix, Accept accept) co
 }
 
 std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable) const {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (!loadedSignal_.wait_for(hold, kLoadWait, [this] { return loaded_; })) return {};
+    std::lock_guard<std::mutex> hold(lock_);
     std::vector<uint32_t> candidates[kTableCount];
     Collect(keyword, prefix, [&](size_t i) {
         const Slot& slot = slots_[i];
@@ -281,5 +312,5 @@ size_t NameTable::rows() const {
 size_t NameTable::bytes() const {
     std::lock_guard<std::mutex> hold(lock_);
     return names_.capacity() + folders_.capacity() + slots_.capacity() * sizeof(Slot) +
-           buckets_.capacity() * sizeof(uint32_t);
+           buckets_.capacity() * sizeof(uint32_t) + earlyRaises_.size() * kMapEntryBytes;
 }

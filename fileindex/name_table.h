@@ -6,11 +6,11 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct NameHit {
@@ -32,12 +32,17 @@ struct NameRow {
 
 class NameTable {
 public:
-    // Replaces the contents with every row of the five tables. Until the
-    // first load ends, Find waits for it (a few seconds at most).
+    // Replaces the contents with every row of the five tables. The rows
+    // arrive in chunks: meanwhile Find answers from those already read and
+    // waits at most for one chunk, never for the whole load.
     void Load(sqlite3* db);
     // Rows the database has just stored; each (table, id) is new.
     void Add(const std::vector<NameRow>& rows);
     void Remove(int table, int32_t id);
+    // The priority the database now holds for a row, whichever thread wrote
+    // it. A row that is stored but not handed over yet (by Add or Load) gets
+    // it when it arrives, unless it arrives with a higher one: priorities of
+    // a stored row only grow.
     void SetPriority(int table, int32_t id, int64_t priority);
     void SetHidden(int table, int32_t id, bool hidden);
 
@@ -64,6 +69,8 @@ private:
     };
 
     void Clear();
+    // The priority a row arrives with, lifted by a raise that came first.
+    int64_t ArrivingPriority(int table, int32_t id, int64_t priority);
     // Room for `more` rows in the bucket array, so that it grows once.
     void Reserve(size_t more);
     void AddLocked(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority,
@@ -83,8 +90,8 @@ private:
     void Reindex(size_t capacity);
 
     mutable std::mutex lock_;
-    mutable std::condition_variable loadedSignal_;
-    bool loaded_ = false;
+    // Raises of rows not handed over yet, by (table, id).
+    std::unordered_map<uint64_t, int64_t> earlyRaises_;
     std::string names_;    // each name followed by a zero byte, in slot order
     std::string folders_;  // folders, each followed by a zero byte; runs of rows share one
     uint32_t lastFolder_ = 0;

@@ -3,6 +3,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_database.h"
+#include "infra/diag_log.h"
 
 const wchar_t* const kFileCategories[6] = {L"software", L"music", L"video", L"document", L"picture", L"other"};
 
@@ -49,7 +50,11 @@ void CFileIndex::OpenDatabases(NameLoading loading) {
 void CFileIndex::LoadNames() {
     for (const wchar_t* category : kFileCategories) {
         sqlite3* db = Database(category);
-        if (NameTable* table = Names(db)) table->Load(db);
+        NameTable* table = Names(db);
+        if (!table) continue;
+        table->Load(db);
+        DiagLog(L"file index|names of " + std::wstring(category) + L" loaded: " + std::to_wstring(table->rows()) +
+                L" rows");
     }
 }
 

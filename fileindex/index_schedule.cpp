@@ -83,11 +83,17 @@ void Take(CFileIndex& index, std::wstring path, bool scanning, int hidden, std::
 void ClassifyScanned(CFileIndex& index, std::map<std::wstring, Pending>& pending) {
     size_t count = ScannedFileCount();
     for (size_t i = 0; i < count; ++i) {
-        if (i % 4096 == 0 && index.stopRequested()) return;
+        if (i % 4096 == 0) {
+            // Each file is classified once: its record buffer can go as soon
+            // as the pending lists hold the paths of all its files.
+            ReleaseScannedFilesBefore(i);
+            if (index.stopRequested()) return;
+        }
         bool hidden = false;
         const wchar_t* path = BuildFilePath(i, hidden);
         if (path) Take(index, path, true, hidden ? 1 : 0, pending);
     }
+    ReleaseScannedFilesBefore(count);
 }
 
 void ClassifyNew(CFileIndex& index, std::map<std::wstring, Pending>& pending) {

@@ -35,7 +35,13 @@ void CScanState::Reserve(size_t files, size_t directories) {
 }
 
 uint8_t* CScanState::NewBuffer(size_t size) {
+    listBuffer_ = nullptr;  // listed records after this go to a buffer of their own
+    return AddBuffer(size);
+}
+
+uint8_t* CScanState::AddBuffer(size_t size) {
     buffers_.emplace_back(new uint8_t[size]);
+    bufferFilesEnd_.push_back(files_.size());
     return buffers_.back().get();
 }
 
@@ -73,7 +79,7 @@ bool CScanState::AddListedEntry(int drive, uint64_t reference, uint64_t parent, 
     if (!Representable(reference) || !Representable(parent) || nameChars > 255) return false;
     size_t size = usn::RecordSize(nameChars);
     if (!listBuffer_ || usn::kEnumBufferSize - listUsed_ < size) {
-        listBuffer_ = NewBuffer(usn::kEnumBufferSize);
+        listBuffer_ = AddBuffer(usn::kEnumBufferSize);
         listUsed_ = 0;
     }
     uint8_t* record = listBuffer_ + listUsed_;
@@ -88,6 +94,7 @@ void CScanState::AddRecord(uint8_t* record, int drive) {
     PutTagged(record, usn::kOffsetParent, Tag(usn::Parent(record), drive));
     if ((usn::Attributes(record) & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         files_.push_back(record);
+        if (!bufferFilesEnd_.empty()) bufferFilesEnd_.back() = files_.size();
         return;
     }
     ++directoryCount_;
@@ -99,6 +106,8 @@ void CScanState::BuildDirectoryPaths() {
     for (const uint8_t* directory : directoryList_) BuildDirectoryPath(directory);
     directoryList_.clear();
     directoryList_.shrink_to_fit();
+    // The map points into the buffers, which go while the files are stored.
+    std::unordered_map<uint32_t, const uint8_t*>().swap(directories_);
 }
 
 // The text grows towards the front, from the directory up to its root. Every
@@ -128,7 +137,7 @@ bool CScanState::BuildDirectoryPath(const uint8_t* directory) {
 }
 
 const wchar_t* CScanState::BuildFilePath(size_t i, bool& hidden) {
-    if (i >= files_.size()) return nullptr;
+    if (i >= files_.size() || i < releasedFiles_) return nullptr;
     const uint8_t* record = files_[i];
     auto it = paths_.find(static_cast<uint32_t>(usn::Parent(record)));
     if (it == paths_.end()) return nullptr;
@@ -143,9 +152,23 @@ const wchar_t* CScanState::BuildFilePath(size_t i, bool& hidden) {
     return out;
 }
 
+void CScanState::ReleaseFilesBefore(size_t i) {
+    if (i > files_.size()) i = files_.size();
+    if (i > releasedFiles_) releasedFiles_ = i;
+    while (releasedBuffers_ < buffers_.size() && bufferFilesEnd_[releasedBuffers_] <= releasedFiles_) {
+        if (buffers_[releasedBuffers_].get() == listBuffer_) listBuffer_ = nullptr;
+        buffers_[releasedBuffers_].reset();
+        ++releasedBuffers_;
+    }
+}
+
 void CScanState::Release() {
     buffers_.clear();
     buffers_.shrink_to_fit();
+    bufferFilesEnd_.clear();
+    bufferFilesEnd_.shrink_to_fit();
+    releasedBuffers_ = 0;
+    releasedFiles_ = 0;
     listBuffer_ = nullptr;
     listUsed_ = 0;
     files_.clear();

@@ -2,7 +2,8 @@
 // What a full scan holds in memory until its catalog pass has stored it: the
 // record buffers (enumeration output, listed folders and one synthetic root
 // per volume), the file records, the directories by tagged reference number
-// and the folded path of every directory.
+// and the folded path of every directory. The catalog pass hands the buffers
+// back as it goes, so they and its pending paths are never all held at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
 
     void AddRoot(int drive);
     // Takes the records of one enumeration output of `returned` bytes (next
-    // start number first); hostile records are skipped, and a record that
+    // start number first), written into the last buffer NewBuffer gave; hostile records are skipped, and a record that
     // cannot be framed ends the buffer. The next start reference number, or 0
     // when the output is shorter than 8 bytes.
     uint64_t AddEnumOutput(uint8_t* output, size_t returned, int drive);
@@ -36,11 +37,17 @@ public:
     bool AddListedEntry(int drive, uint64_t reference, uint64_t parent, uint32_t attributes, const wchar_t* name,
                         size_t nameChars);
 
-    // Paths of every directory whose chain of parents reaches its root.
+    // Paths of every directory whose chain of parents reaches its root; the
+    // directory records are not looked up again afterwards.
     void BuildDirectoryPaths();
     // The folded path of the i-th file, valid until the next call; null when
-    // its folder has no path or the path would be longer than 999 characters.
+    // its folder has no path, the path would be longer than 999 characters or
+    // its record was released.
     const wchar_t* BuildFilePath(size_t i, bool& hidden);
+    // Frees every record buffer that holds no file from `i` on. Files below
+    // `i` have no path any more. Only once the directory paths are built.
+    void ReleaseFilesBefore(size_t i);
+    size_t BufferCount() const { return buffers_.size() - releasedBuffers_; }
 
     size_t FileCount() const { return files_.size(); }
     size_t DirectoryCount() const { return directoryCount_; }
@@ -54,11 +61,17 @@ private:
     };
     static uint32_t Tag(uint64_t reference, int drive);
     void AddRecord(uint8_t* record, int drive);
+    uint8_t* AddBuffer(size_t size);
     bool BuildDirectoryPath(const uint8_t* directory);
     wchar_t* StoreText(const wchar_t* text, size_t length);
     void ReleasePathText();
 
     std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+    // Files go into the last buffer only, so each buffer's files end where
+    // this says and the ends never go down.
+    std::vector<size_t> bufferFilesEnd_;
+    size_t releasedBuffers_ = 0;
+    size_t releasedFiles_ = 0;
     uint8_t* listBuffer_ = nullptr;
     size_t listUsed_ = 0;
     std::vector<const uint8_t*> files_;

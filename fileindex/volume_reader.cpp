@@ -176,4 +176,5 @@ int OpenVolumes(std::vector<std::wstring>& otherRoots) { return VolumeReader().O
 int ScanVolumes() { return VolumeReader().ScanVolumes(); }
 const wchar_t* BuildFilePath(size_t i, bool& hidden) { return VolumeReader().BuildFilePath(i, hidden); }
 void ReleaseScanData() { VolumeReader().ReleaseScanData(); }
+void ReleaseScannedFilesBefore(size_t i) { VolumeReader().ReleaseFilesBefore(i); }
 size_t ScannedFileCount() { return VolumeReader().FileCount(); }

@@ -30,6 +30,8 @@ public:
     int ScanVolumes();
     const wchar_t* BuildFilePath(size_t i, bool& hidden) { return scan_.BuildFilePath(i, hidden); }
     void ReleaseScanData() { scan_.Release(); }
+    // The records of files below `i` are not needed any more.
+    void ReleaseFilesBefore(size_t i) { scan_.ReleaseFilesBefore(i); }
     size_t FileCount() const { return scan_.FileCount(); }
 
     const std::vector<std::wstring>& ntfsRoots() const { return ntfsRoots_; }
@@ -69,4 +71,5 @@ int OpenVolumes(std::vector<std::wstring>& otherRoots);
 int ScanVolumes();
 const wchar_t* BuildFilePath(size_t i, bool& hidden);
 void ReleaseScanData();
+void ReleaseScannedFilesBefore(size_t i);
 size_t ScannedFileCount();

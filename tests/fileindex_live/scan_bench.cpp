@@ -1,8 +1,10 @@
 // Prints how fast a full scan goes through the real code: journal buffers of a
-// synthetic volume of 1,000,000 files in 100,000 folders are handed to the
-// reader through its device seam, then every path is built, classified and
-// stored. With a folder argument it also times the folder listing that reads
-// volumes whose journal cannot be used.
+// synthetic volume of 1,000,000 files in 100,000 folders (or the number of
+// files given, with a tenth as many folders) are handed to the reader through
+// its device seam, then every path is built, classified and stored, the
+// record buffers handed back as the catalog pass does ("--keep-buffers" keeps
+// them to the end, as earlier builds did). With a folder argument it times
+// the folder listing that reads volumes whose journal cannot be used.
 
 #include <windows.h>
 #include <psapi.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <string>
@@ -30,16 +33,19 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
-constexpr uint64_t kFolders = 100000;
-constexpr uint64_t kFiles = 1000000;
 const wchar_t* const kExtensions[] = {L".doc", L".txt", L".jpg", L".mp3", L".cpp", L".exe", L".dll", L".pdf",
                                       L".png", L".xlsx", L".h", L".dat", L".avi", L".log", L".py", L".ini"};
 
 // Folder k (reference 16 + k) hangs below folder (k - 1) / 10, the first ten
 // below the root: a tree five to six levels deep. File j (reference
-// 16 + kFolders + j) lies in folder j % kFolders.
+// 16 + folders + j) lies in folder j % folders.
 class SyntheticVolume final : public IVolumeDevice {
 public:
+    explicit SyntheticVolume(uint64_t fileCount)
+        : files(fileCount), folders(fileCount / 10 > 10 ? fileCount / 10 : 10) {}
+
+    const uint64_t files;
+    const uint64_t folders;
     double generating = 0;
 
     DWORD LogicalDriveStrings(DWORD size, wchar_t* buffer) override {
@@ -67,25 +73,25 @@ public:
         MFT_ENUM_DATA input;
         std::memcpy(&input, in, sizeof input);
         uint64_t next = input.StartFileReferenceNumber < 16 ? 16 : input.StartFileReferenceNumber;
-        if (next >= 16 + kFolders + kFiles) {
+        if (next >= 16 + folders + files) {
             ::SetLastError(ERROR_HANDLE_EOF);
             return false;
         }
         uint8_t* bytes = static_cast<uint8_t*>(out);
         size_t used = 8;
         wchar_t name[40];
-        for (; next < 16 + kFolders + kFiles; ++next) {
+        for (; next < 16 + folders + files; ++next) {
             uint64_t parent;
             uint32_t attributes;
             int length;
-            if (next < 16 + kFolders) {
+            if (next < 16 + folders) {
                 uint64_t k = next - 16;
                 parent = k < 10 ? 5 : 16 + (k / 10 - 1);
                 attributes = FILE_ATTRIBUTE_DIRECTORY;
                 length = swprintf(name, 40, L"Folder %llu", static_cast<unsigned long long>(k));
             } else {
-                uint64_t j = next - 16 - kFolders;
-                parent = 16 + j % kFolders;
+                uint64_t j = next - 16 - folders;
+                parent = 16 + j % folders;
                 attributes = j % 50 == 0 ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_ARCHIVE;
                 length = swprintf(name, 40, L"文件 Report_%llu%ls", static_cast<unsigned long long>(j),
                                   kExtensions[j % 16]);
@@ -107,13 +113,13 @@ double PeakWorkingSetMb() {
     return counters.PeakWorkingSetSize / 1048576.0;
 }
 
-void ScanPass() {
+void ScanPass(uint64_t files, bool keepBuffers) {
     ScratchDataFolder data;
     CFileIndex& index = CFileIndex::Instance();
     index.BuildExtensionTable();
     index.SetListsForTesting({}, {}, {});
     index.OpenDatabases();
-    SyntheticVolume device;
+    SyntheticVolume device(files);
     CVolumeReader reader(device);
     std::vector<std::wstring> others;
     reader.OpenVolumes(others);
@@ -131,6 +137,7 @@ void ScanPass() {
     std::map<std::wstring, std::deque<PendingEntry>> pending;
     std::map<std::wstring, std::vector<int>> hidden;
     for (size_t i = 0; i < reader.FileCount(); ++i) {
+        if (i % 4096 == 0 && !keepBuffers) reader.ReleaseFilesBefore(i);
         bool isHidden = false;
         const wchar_t* path = reader.BuildFilePath(i, isHidden);
         if (!path) continue;
@@ -140,6 +147,7 @@ void ScanPass() {
         pending[category].push_back(PendingEntry{std::move(text), score});
         hidden[category].push_back(isHidden ? 1 : 0);
     }
+    if (!keepBuffers) reader.ReleaseFilesBefore(reader.FileCount());
     auto t2 = Clock::now();
     size_t stored = 0;
     for (auto& [category, entries] : pending) {
@@ -152,8 +160,9 @@ void ScanPass() {
     index.CloseDatabases();
 
     double read = Seconds(t0, t1) - device.generating;
-    std::printf("synthetic volume: %llu files in %llu folders\n", static_cast<unsigned long long>(kFiles),
-                static_cast<unsigned long long>(kFolders));
+    std::printf("synthetic volume: %llu files in %llu folders, record buffers %s\n",
+                static_cast<unsigned long long>(device.files), static_cast<unsigned long long>(device.folders),
+                keepBuffers ? "kept to the end" : "released while classifying");
     std::printf("  generating the journal buffers (not counted): %.3f s\n", device.generating);
     std::printf("  ScanVolumes (records, folder paths):  %.3f s\n", read);
     std::printf("  BuildFilePath for %zu files:        %.3f s\n", built, buildSeconds);
@@ -162,7 +171,8 @@ void ScanPass() {
     std::printf("  InsertRecords of %zu rows:          %.3f s\n", stored, Seconds(t2, t3));
     double whole = Seconds(t0, t3) - device.generating - buildSeconds;
     std::printf("  whole scanning pass (one path build): %.0f files/s (%.3f s)\n", built / whole, whole);
-    std::printf("  peak working set:                     %.1f MB\n", peak);
+    std::printf("  peak working set:                     %.1f MB (%.1f bytes per file)\n", peak,
+                peak * 1048576.0 / static_cast<double>(device.files));
 }
 
 void ListingPass(const std::wstring& tree) {
@@ -178,10 +188,19 @@ void ListingPass(const std::wstring& tree) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc > 1) {
-        ListingPass(argv[1]);
-        return 0;
+    uint64_t files = 1000000;
+    bool keepBuffers = false;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring arg = argv[i];
+        if (arg == L"--keep-buffers") {
+            keepBuffers = true;
+        } else if (!arg.empty() && arg.find_first_not_of(L"0123456789") == std::wstring::npos) {
+            files = std::wcstoull(arg.c_str(), nullptr, 10);
+        } else {
+            ListingPass(arg);
+            return 0;
+        }
     }
-    ScanPass();
+    ScanPass(files, keepBuffers);
     return 0;
 }

@@ -155,6 +155,41 @@ TEST(VolumeReader, PathsAreFoldedAndBuiltAcrossBuffers) {
     EXPECT_EQ(reader.scanState().PathCount(), 0u);
 }
 
+// The catalog pass hands buffers back as it goes: a buffer goes once none of
+// its files is ahead, and the files after it keep paths whose folders were
+// read from the buffers already gone.
+TEST(VolumeReader, BuffersGoOnceTheirFilesArePassed) {
+    FakeVolumeDevice device;
+    UsnBuffer first(300), second(600), third(900);
+    first.Dir(100, 5, L"Work").File(201, 100, L"a.doc");
+    second.File(202, 100, L"b.doc").File(203, 100, L"c.doc");
+    third.Dir(101, 100, L"Q1").File(204, 101, L"d.doc");
+    device.drives[L'C'].outputs = {first.bytes(), second.bytes(), third.bytes()};
+    CVolumeReader reader(device);
+    std::vector<std::wstring> others;
+    reader.OpenVolumes(others);
+    reader.ScanVolumes();
+    ASSERT_EQ(reader.FileCount(), 4u);
+    size_t buffers = reader.scanState().BufferCount();
+
+    reader.ReleaseFilesBefore(2);
+    EXPECT_EQ(reader.scanState().BufferCount(), buffers - 2) << "the root's and the first output's";
+    bool hidden = false;
+    EXPECT_EQ(reader.BuildFilePath(1, hidden), nullptr);
+    const wchar_t* c = reader.BuildFilePath(2, hidden);
+    EXPECT_EQ(std::wstring(c ? c : L"(null)"), L"c:\\work\\c.doc");
+    const wchar_t* d = reader.BuildFilePath(3, hidden);
+    EXPECT_EQ(std::wstring(d ? d : L"(null)"), L"c:\\work\\q1\\d.doc");
+
+    reader.ReleaseFilesBefore(1);
+    EXPECT_NE(reader.BuildFilePath(2, hidden), nullptr) << "a lower mark gives nothing back";
+    reader.ReleaseFilesBefore(99);
+    EXPECT_EQ(reader.scanState().BufferCount(), 0u);
+    EXPECT_EQ(reader.BuildFilePath(3, hidden), nullptr);
+    reader.ReleaseScanData();
+    EXPECT_EQ(reader.FileCount(), 0u);
+}
+
 TEST(VolumeReader, EqualMftNumbersOnTwoVolumesStayApart) {
     FakeVolumeDevice device;
     UsnBuffer c, e;

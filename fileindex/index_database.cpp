@@ -135,6 +135,8 @@ private:
     std::unique_ptr<SqlStatement> lookups_[kTableCount];
 };
 
+}  // namespace
+
 // One batch: its statements and the table that takes its next row, which
 // runs on over all the parts of the batch.
 class BatchWriter {
@@ -215,8 +217,6 @@ private:
     int taken_ = 0;  // rows the current table took before the next one
 };
 
-}  // namespace
-
 int32_t PathId(const std::wstring& path) { return ElfHashBytes(FoldedUtf8(path)); }
 
 std::wstring CategoryDatabasePath(const std::wstring& category) {
@@ -246,20 +246,27 @@ sqlite3* OpenCategoryDatabase(const std::wstring& category) {
 }
 
 int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter) {
+    return CategoryWriter(db).Store(entries, hiddenFlags, counter);
+}
+
+CategoryWriter::CategoryWriter(sqlite3* db)
+    : db_(db), writer_(std::make_unique<BatchWriter>(db, CFileIndex::Instance().Names(db))) {}
+
+CategoryWriter::~CategoryWriter() = default;
+
+int CategoryWriter::Store(std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter) {
     // A full scan's batch touches the tables all over; a larger cache for the
-    // batch keeps it from re-reading its own pages.
-    ExecuteSql(db, "pragma cache_size=-32768;");
+    // call keeps it from re-reading its own pages. It shrinks again at once,
+    // so that writers of several categories never hold large caches together.
+    ExecuteSql(db_, "pragma cache_size=-32768;");
     size_t committed = 0;
-    {
-        BatchWriter writer(db, CFileIndex::Instance().Names(db));
-        while (!entries.empty() && !CFileIndex::Instance().stopRequested()) {
-            size_t count = std::min(entries.size(), kRowsPerCommit);
-            if (!writer.StorePart(entries, count, hiddenFlags, committed, counter)) break;
-            entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(count));
-            committed += count;
-        }
+    while (!entries.empty() && !CFileIndex::Instance().stopRequested()) {
+        size_t count = std::min(entries.size(), kRowsPerCommit);
+        if (!writer_->StorePart(entries, count, hiddenFlags, committed, counter)) break;
+        entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(count));
+        committed += count;
     }
-    ExecuteSql(db, "pragma cache_size=-2000;");
+    ExecuteSql(db_, "pragma cache_size=-2000;");
     if (hiddenFlags) {
         size_t flags = std::min(committed, hiddenFlags->size());
         hiddenFlags->erase(hiddenFlags->begin(), hiddenFlags->begin() + static_cast<ptrdiff_t>(flags));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,25 @@ sqlite3* OpenCategoryConnection(const std::wstring& category);
 // stored; -1 when entries are left: a commit failed (their rows are not in
 // the database) or the index is stopping.
 int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter);
+
+class BatchWriter;
+
+// One category's rows of a whole pass, handed over in as many calls as the
+// pass likes: the tables take them as if they had come in one call to
+// InsertRecords, whose contract each call keeps.
+class CategoryWriter {
+public:
+    explicit CategoryWriter(sqlite3* db);
+    ~CategoryWriter();
+    CategoryWriter(const CategoryWriter&) = delete;
+    CategoryWriter& operator=(const CategoryWriter&) = delete;
+
+    int Store(std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter);
+
+private:
+    sqlite3* db_;
+    std::unique_ptr<BatchWriter> writer_;
+};
 int DeleteRecord(sqlite3* db, const std::wstring& path);
 // One more use of the entry: its priority rises by 2^32, on the window
 // thread's own connection. -1 for an empty path, or when the database could

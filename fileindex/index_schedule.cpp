@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
@@ -44,6 +45,9 @@ struct Schedule {
     std::map<std::wstring, Pending> retained;
     std::atomic<bool> scanning{false};
     std::atomic<int32_t> accepted{0};
+    // Files of the scan classified so far, of all its files.
+    std::atomic<size_t> scanClassified{0};
+    std::atomic<size_t> scanTotal{0};
     std::deque<std::wstring> newPaths;
     uint32_t totalMs = 0;  // never reset while the program runs
     clock_t lastHotRefresh = clock();
@@ -80,22 +84,6 @@ void Take(CFileIndex& index, std::wstring path, bool scanning, int hidden, std::
     list.hidden.push_back(hidden);
 }
 
-void ClassifyScanned(CFileIndex& index, std::map<std::wstring, Pending>& pending) {
-    size_t count = ScannedFileCount();
-    for (size_t i = 0; i < count; ++i) {
-        if (i % 4096 == 0) {
-            // Each file is classified once: its record buffer can go as soon
-            // as the pending lists hold the paths of all its files.
-            ReleaseScannedFilesBefore(i);
-            if (index.stopRequested()) return;
-        }
-        bool hidden = false;
-        const wchar_t* path = BuildFilePath(i, hidden);
-        if (path) Take(index, path, true, hidden ? 1 : 0, pending);
-    }
-    ReleaseScannedFilesBefore(count);
-}
-
 void ClassifyNew(CFileIndex& index, std::map<std::wstring, Pending>& pending) {
     auto& paths = State().newPaths;
     while (!paths.empty()) {
@@ -121,35 +109,89 @@ void KeepOrDrop(const wchar_t* category, Pending& list) {
     State().scanStamp = 0;  // the next start scans again
 }
 
-std::wstring Store(CFileIndex& index, std::map<std::wstring, Pending>& pending, bool scanning) {
-    std::wstring timings;
+// One pass's storing: a writer per category, so that a scan's categories
+// can be stored chunk by chunk, and the time each category took.
+struct PassStore {
+    struct Category {
+        std::unique_ptr<CategoryWriter> writer;
+        DWORD ms = 0;
+        size_t count = 0;
+        bool failed = false;  // a commit failed: the rest waits for the next pass
+    };
+    std::map<std::wstring, Category> categories;
+};
+
+void StoreChunk(CFileIndex& index, std::map<std::wstring, Pending>& pending, PassStore& store) {
     for (const wchar_t* category : kStoreOrder) {
         if (index.stopRequested()) break;
         auto it = pending.find(category);
         if (it == pending.end() || it->second.entries.empty()) continue;
+        PassStore::Category& done = store.categories[category];
+        if (done.failed) continue;
         Pending& list = it->second;
         DWORD start = ::GetTickCount();
-        size_t count = list.entries.size();
+        done.count += list.entries.size();
         sqlite3* db = index.Database(category);
-        if (InsertRecords(db, list.entries, &list.hidden, index.insertedCounter()) == 0) {
+        if (!done.writer) done.writer = std::make_unique<CategoryWriter>(db);
+        if (done.writer->Store(list.entries, &list.hidden, index.insertedCounter()) == 0) {
             list.failures = 0;
         } else if (!index.stopRequested()) {
+            done.failed = true;
             KeepOrDrop(category, list);
         }
-        if (scanning) {
+        done.ms += ::GetTickCount() - start;
+    }
+}
+
+std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
+    std::wstring timings;
+    for (const wchar_t* category : kStoreOrder) {
+        auto it = store.categories.find(category);
+        if (it == store.categories.end()) continue;
+        PassStore::Category& done = it->second;
+        done.writer.reset();
+        DWORD start = ::GetTickCount();
+        if (scanning && !index.stopRequested()) {
             std::vector<std::wstring> paths;
             std::vector<int32_t> uses;
-            SearchIndex(db, L".", ClientInfo::Instance().showHiddenFiles != 0, false, paths, uses);
+            SearchIndex(index.Database(category), L".", ClientInfo::Instance().showHiddenFiles != 0, false, paths,
+                        uses);
         }
-        DWORD elapsed = ::GetTickCount() - start;
+        DWORD elapsed = done.ms + (::GetTickCount() - start);
         timings += L"&IndexFileName=" + std::wstring(category) + L"&IndexTime=" + std::to_wstring(elapsed) +
-                   L"&Indexscount=" + std::to_wstring(count);
+                   L"&Indexscount=" + std::to_wstring(done.count);
         State().totalMs += elapsed;
         if (std::wstring(category) == L"other") {
             timings += L"&IndexFileName=counts_time&IndexTime=" + std::to_wstring(State().totalMs);
         }
     }
     return timings;
+}
+
+// A scan is classified and stored a chunk of files at a time, so that its
+// pending paths never grow with the volume.
+constexpr size_t kFilesPerChunk = 65536;
+
+// Each file is classified once: its record buffer goes as soon as the
+// pending lists hold the paths of all its files.
+void ClassifyAndStoreScanned(CFileIndex& index, std::map<std::wstring, Pending>& pending, PassStore& store) {
+    Schedule& s = State();
+    size_t count = ScannedFileCount();
+    s.scanTotal = count;
+    for (size_t i = 0; i < count; ++i) {
+        if (i % kFilesPerChunk == 0) {
+            ReleaseScannedFilesBefore(i);
+            s.scanClassified = i;
+            if (i > 0) StoreChunk(index, pending, store);
+        }
+        if (i % 4096 == 0 && index.stopRequested()) return;
+        bool hidden = false;
+        const wchar_t* path = BuildFilePath(i, hidden);
+        if (path) Take(index, path, true, hidden ? 1 : 0, pending);
+    }
+    ReleaseScannedFilesBefore(count);
+    s.scanClassified = count;
+    StoreChunk(index, pending, store);
 }
 
 // What is left waits for the next pass; a scan counts as done once nothing
@@ -170,6 +212,8 @@ void EndScan() {
     Schedule& s = State();
     s.scanning = false;
     s.accepted = 0;
+    s.scanClassified = 0;
+    s.scanTotal = 0;
     ReleaseScanData();
 }
 
@@ -224,6 +268,10 @@ double ScanProgress() {
     // shows an older percentage.
     int32_t inserted = *static_cast<volatile int32_t*>(&CFileIndex::Instance().insertedCounter());
     double share = static_cast<double>(inserted) / accepted;
+    // The scan is stored as it is classified: what is accepted so far is the
+    // classified part's share of the whole.
+    size_t total = s.scanTotal.load(std::memory_order_relaxed);
+    if (total > 0) share *= static_cast<double>(s.scanClassified.load(std::memory_order_relaxed)) / total;
     return share > 1.0 ? 1.0 : share;
 }
 
@@ -248,14 +296,16 @@ int RunCatalogPass() {
     DumpCatalog(L"type=catalogfile|begin catalog file,scan files=", files);
     std::map<std::wstring, Pending> pending = std::move(s.retained);
     s.retained.clear();
+    PassStore store;
     if (scanning) {
-        ClassifyScanned(index, pending);
+        ClassifyAndStoreScanned(index, pending, store);
     } else {
         ClassifyNew(index, pending);
+        StoreChunk(index, pending, store);
     }
     DumpCatalog(L"type=catalogfile|end catalog file,scan files=", files);
 
-    std::wstring timings = Store(index, pending, scanning);
+    std::wstring timings = FinishStore(index, store, scanning);
     Retain(pending);
     if (scanning) {
         if (!index.stopRequested()) {

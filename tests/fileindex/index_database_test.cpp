@@ -70,6 +70,33 @@ TEST_F(IndexDatabase, LargeBatchRollsOverTables) {
     EXPECT_EQ(CountRows(db(L"document"), "fileindex1 where fullpath='c:\\docs\\f40002.txt'"), 1);
 }
 
+// A scan stores each category chunk by chunk through one writer: the tables
+// roll over where a single batch would have rolled over, whichever the
+// chunk sizes.
+TEST_F(IndexDatabase, BatchInChunksRollsOverTablesLikeOneBatch) {
+    const size_t chunks[] = {1, 40000, 3, 32768, 27228};
+    CategoryWriter writer(db(L"document"));
+    int32_t counter = 0;
+    int i = 0;
+    for (size_t size : chunks) {
+        std::deque<PendingEntry> entries;
+        std::vector<int> hidden;
+        for (size_t k = 0; k < size; ++k, ++i) {
+            entries.push_back({L"c:\\docs\\f" + std::to_wstring(i) + L".txt", 0});
+            hidden.push_back(i % 2);
+        }
+        ASSERT_EQ(writer.Store(entries, &hidden, counter), 0) << size;
+        EXPECT_TRUE(entries.empty());
+        EXPECT_TRUE(hidden.empty());
+    }
+    EXPECT_EQ(counter, 100000);
+    const int64_t expected[5] = {40002, 40002, 19996, 0, 0};
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(CountRows(db(L"document"), Table(t)), expected[t]) << t;
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex1 where fullpath='c:\\docs\\f40002.txt'"), 1);
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex2 where fullpath='c:\\docs\\f80004.txt' and filehide=0"), 1);
+    EXPECT_EQ(CountRows(db(L"document"), "fileindex1 where fullpath='c:\\docs\\f80003.txt' and filehide=1"), 1);
+}
+
 TEST_F(IndexDatabase, DuplicatePathInOneBatchIsStoredOnce) {
     std::deque<PendingEntry> entries{{L"c:\\a\\x.doc", 0}, {L"c:\\a\\x.doc", 500}, {L"C:\\A\\X.doc", 7}};
     int32_t counter = 0;

@@ -1,9 +1,9 @@
 // Prints how fast a full scan goes through the real code: journal buffers of a
 // synthetic volume of 1,000,000 files in 100,000 folders (or the number of
 // files given, with a tenth as many folders) are handed to the reader through
-// its device seam, then every path is built, classified and stored, the
-// record buffers handed back as the catalog pass does ("--keep-buffers" keeps
-// them to the end, as earlier builds did). With a folder argument it times
+// its device seam, then every path is built, classified and stored in
+// chunks, the record buffers handed back as the catalog pass does
+// ("--whole-lists" does it the way earlier builds did, for comparison). With a folder argument it times
 // the folder listing that reads volumes whose journal cannot be used.
 
 #include <windows.h>
@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ double PeakWorkingSetMb() {
     return counters.PeakWorkingSetSize / 1048576.0;
 }
 
-void ScanPass(uint64_t files, bool keepBuffers) {
+void ScanPass(uint64_t files, bool wholeLists) {
     ScratchDataFolder data;
     CFileIndex& index = CFileIndex::Instance();
     index.BuildExtensionTable();
@@ -134,10 +135,33 @@ void ScanPass(uint64_t files, bool keepBuffers) {
     }
     double buildSeconds = Seconds(t1, Clock::now());
     t1 = Clock::now();
+    // As the catalog pass does it: a chunk of files classified, then stored;
+    // "--whole-lists" classifies the whole volume first and keeps the
+    // buffers, as earlier builds did.
+    const size_t chunk = wholeLists ? reader.FileCount() + 1 : 65536;
     std::map<std::wstring, std::deque<PendingEntry>> pending;
     std::map<std::wstring, std::vector<int>> hidden;
+    std::map<std::wstring, std::unique_ptr<CategoryWriter>> writers;
+    double classifying = 0, storing = 0;
+    size_t stored = 0;
+    auto store = [&] {
+        auto from = Clock::now();
+        for (auto& [category, entries] : pending) {
+            auto& writer = writers[category];
+            if (!writer) writer = std::make_unique<CategoryWriter>(index.Database(category));
+            stored += entries.size();
+            writer->Store(entries, &hidden[category], index.insertedCounter());
+        }
+        storing += Seconds(from, Clock::now());
+    };
+    auto from = Clock::now();
     for (size_t i = 0; i < reader.FileCount(); ++i) {
-        if (i % 4096 == 0 && !keepBuffers) reader.ReleaseFilesBefore(i);
+        if (i % chunk == 0 && i > 0) {
+            reader.ReleaseFilesBefore(i);
+            classifying += Seconds(from, Clock::now());
+            store();
+            from = Clock::now();
+        }
         bool isHidden = false;
         const wchar_t* path = reader.BuildFilePath(i, isHidden);
         if (!path) continue;
@@ -147,13 +171,10 @@ void ScanPass(uint64_t files, bool keepBuffers) {
         pending[category].push_back(PendingEntry{std::move(text), score});
         hidden[category].push_back(isHidden ? 1 : 0);
     }
-    if (!keepBuffers) reader.ReleaseFilesBefore(reader.FileCount());
-    auto t2 = Clock::now();
-    size_t stored = 0;
-    for (auto& [category, entries] : pending) {
-        stored += entries.size();
-        InsertRecords(index.Database(category), entries, &hidden[category], index.insertedCounter());
-    }
+    if (!wholeLists) reader.ReleaseFilesBefore(reader.FileCount());
+    classifying += Seconds(from, Clock::now());
+    store();
+    writers.clear();
     auto t3 = Clock::now();
     double peak = PeakWorkingSetMb();
     reader.ReleaseScanData();
@@ -162,13 +183,14 @@ void ScanPass(uint64_t files, bool keepBuffers) {
     double read = Seconds(t0, t1) - device.generating;
     std::printf("synthetic volume: %llu files in %llu folders, record buffers %s\n",
                 static_cast<unsigned long long>(device.files), static_cast<unsigned long long>(device.folders),
-                keepBuffers ? "kept to the end" : "released while classifying");
+                wholeLists ? "kept, one list per category for the whole volume"
+                           : "released, classified and stored in chunks of 65,536 files");
     std::printf("  generating the journal buffers (not counted): %.3f s\n", device.generating);
     std::printf("  ScanVolumes (records, folder paths):  %.3f s\n", read);
     std::printf("  BuildFilePath for %zu files:        %.3f s\n", built, buildSeconds);
     std::printf("  reading and path building:            %.0f files/s\n", built / (read + buildSeconds));
-    std::printf("  paths again, Classify, pending lists: %.3f s\n", Seconds(t1, t2));
-    std::printf("  InsertRecords of %zu rows:          %.3f s\n", stored, Seconds(t2, t3));
+    std::printf("  paths again, Classify, pending lists: %.3f s\n", classifying);
+    std::printf("  storing %zu rows:                   %.3f s\n", stored, storing);
     double whole = Seconds(t0, t3) - device.generating - buildSeconds;
     std::printf("  whole scanning pass (one path build): %.0f files/s (%.3f s)\n", built / whole, whole);
     std::printf("  peak working set:                     %.1f MB (%.1f bytes per file)\n", peak,
@@ -189,11 +211,11 @@ void ListingPass(const std::wstring& tree) {
 
 int wmain(int argc, wchar_t** argv) {
     uint64_t files = 1000000;
-    bool keepBuffers = false;
+    bool wholeLists = false;
     for (int i = 1; i < argc; ++i) {
         std::wstring arg = argv[i];
-        if (arg == L"--keep-buffers") {
-            keepBuffers = true;
+        if (arg == L"--whole-lists") {
+            wholeLists = true;
         } else if (!arg.empty() && arg.find_first_not_of(L"0123456789") == std::wstring::npos) {
             files = std::wcstoull(arg.c_str(), nullptr, 10);
         } else {
@@ -201,6 +223,6 @@ int wmain(int argc, wchar_t** argv) {
             return 0;
         }
     }
-    ScanPass(files, keepBuffers);
+    ScanPass(files, wholeLists);
     return 0;
 }

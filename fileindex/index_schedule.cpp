@@ -109,6 +109,10 @@ void KeepOrDrop(const wchar_t* category, Pending& list) {
     State().scanStamp = 0;  // the next start scans again
 }
 
+void DumpCatalog(const wchar_t* head, size_t files) {
+    if (ScanDump().enabled()) ScanDump().send(head + std::to_wstring(files));
+}
+
 // One pass's storing: a writer per category, so that a scan's categories
 // can be stored chunk by chunk, and the time each category took.
 struct PassStore {
@@ -173,7 +177,8 @@ std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
 constexpr size_t kFilesPerChunk = 65536;
 
 // Each file is classified once: its record buffer goes as soon as the
-// pending lists hold the paths of all its files.
+// pending lists hold the paths of all its files. The last chunk is left for
+// the caller to store.
 void ClassifyAndStoreScanned(CFileIndex& index, std::map<std::wstring, Pending>& pending, PassStore& store) {
     Schedule& s = State();
     size_t count = ScannedFileCount();
@@ -182,7 +187,10 @@ void ClassifyAndStoreScanned(CFileIndex& index, std::map<std::wstring, Pending>&
         if (i % kFilesPerChunk == 0) {
             ReleaseScannedFilesBefore(i);
             s.scanClassified = i;
-            if (i > 0) StoreChunk(index, pending, store);
+            if (i > 0) {
+                StoreChunk(index, pending, store);
+                DumpCatalog(L"type=catalogfile|stored chunk,scan files=", i);
+            }
         }
         if (i % 4096 == 0 && index.stopRequested()) return;
         bool hidden = false;
@@ -191,7 +199,6 @@ void ClassifyAndStoreScanned(CFileIndex& index, std::map<std::wstring, Pending>&
     }
     ReleaseScannedFilesBefore(count);
     s.scanClassified = count;
-    StoreChunk(index, pending, store);
 }
 
 // What is left waits for the next pass; a scan counts as done once nothing
@@ -221,10 +228,6 @@ std::wstring Narrow(const char* text) {
     std::wstring out;
     for (; text && *text; ++text) out.push_back(static_cast<unsigned char>(*text));
     return out;
-}
-
-void DumpCatalog(const wchar_t* head, size_t files) {
-    if (ScanDump().enabled()) ScanDump().send(head + std::to_wstring(files));
 }
 
 }  // namespace
@@ -301,9 +304,9 @@ int RunCatalogPass() {
         ClassifyAndStoreScanned(index, pending, store);
     } else {
         ClassifyNew(index, pending);
-        StoreChunk(index, pending, store);
     }
     DumpCatalog(L"type=catalogfile|end catalog file,scan files=", files);
+    StoreChunk(index, pending, store);
 
     std::wstring timings = FinishStore(index, store, scanning);
     Retain(pending);

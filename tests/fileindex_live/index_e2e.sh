@@ -121,10 +121,11 @@ for d in $(seq 0 149); do
 done
 tree_rows() { probe document "quendo-e2e-tree" | sort -u | wc -l; }
 # Starts on an index without a finished scan and waits until the scan's rows
-# are being stored; 1 when the pass was over before that could be seen.
+# are being stored (a scan is stored chunk by chunk while it is classified);
+# 1 when the pass was over before that could be seen.
 start_storing() {
   start
-  wait_log 'type=catalogfile|end catalog file' 1200 || fail "no catalog pass: $(log | tail -n 3)"
+  wait_log 'type=catalogfile|stored chunk' 1200 || fail "no catalog pass: $(log | tail -n 3)"
   log | grep -qF 'log=&IndexFileName=' && return 1
   return 0
 }

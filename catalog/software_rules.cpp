@@ -82,7 +82,10 @@ void CSoftwareRules::LoadRelationsLocked() {
         if (!key.empty()) key.erase(0, 1);
         size_t bracket = key.rfind(L'[');
         if (bracket != std::wstring::npos) key.resize(bracket);
-        AddRelationLocked(LowerKeepWide(key), LowerKeepWide(GbkToWide(value)));
+        // A full word costs no conversion of the names it cannot take.
+        std::set<std::wstring>& names = relations_[LowerKeepWide(key)];
+        if (names.size() >= kMaxNamesPerRelationKey) continue;
+        if (names.insert(LowerKeepWide(GbkToWide(value))).second) ++relationCount_;
     }
 }
 

@@ -66,5 +66,22 @@ int wmain() {
     rules.LoadRelations();
     std::printf("rule.json of %zu bytes: %.1f ms, %zu relations\n", rule.size(), MillisecondsSince(start),
                 rules.RelationCount());
+
+    // 8 MB: one word with every name distinct, the shape whose names were
+    // once compared with all the names before them.
+    std::string one = "{\"\xD2\xF4\xC0\xD6\": [";
+    for (int i = 0; one.size() < kMaxJsonFileBytes - 16; ++i) one += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    one += "]}";
+    WriteFileBytes(data.file(L"rule.json"), one);
+    start = Clock::now();
+    JsonPathMap map;
+    LoadJsonPathMap(data.file(L"rule.json"), map);
+    std::printf("rule.json of %zu bytes, one word: read and flattened in %.1f ms, %zu values\n", one.size(),
+                MillisecondsSince(start), map.size());
+    CSoftwareRules fresh;
+    start = Clock::now();
+    fresh.LoadRelations();
+    std::printf("rule.json of %zu bytes, one word: loaded in %.1f ms, %zu relations kept\n", one.size(),
+                MillisecondsSince(start), fresh.RelationCount());
     return 0;
 }

@@ -56,7 +56,7 @@ PY
 }
 
 log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" 2>/dev/null; }
-stamp() { log | grep -m1 "^log=$1" | sed 's/.*timestamp=//'; }
+stamp() { log | grep -m1 "^log=$1" | sed 's/.*timestamp=//' | tr -cd '0-9'; }
 
 for shape in none one-key many-keys full-keys; do
   rm -rf "$data" && mkdir -p "$data"

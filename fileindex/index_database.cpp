@@ -142,48 +142,72 @@ public:
     BatchWriter(sqlite3* db, NameTable* names) : db_(db), names_(names), statements_(db) {}
 
     // Stores the first `count` entries in one transaction. False when it did
-    // not commit: nothing of the part is then in the database or in memory.
+    // not commit: nothing of the part is then in the database or in memory,
+    // and so it is when the part throws.
     bool StorePart(const std::deque<PendingEntry>& entries, size_t count, const std::vector<int>* hiddenFlags,
                    size_t firstFlag, int32_t& counter) {
         if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
-        std::vector<NameRow> rows;
-        std::vector<std::pair<int, int32_t>> added;
-        int table = table_;
-        int taken = taken_;
-        for (size_t i = 0; i < count; ++i) {
-            size_t flag = firstFlag + i;
-            bool hidden = hiddenFlags && flag < hiddenFlags->size() && (*hiddenFlags)[flag] != 0;
-            NameRow row = RowOf(entries[i], hidden);
-            row.table = statements_.Store(table, row);
-            if (row.table >= 0 && names_) {
-                added.emplace_back(row.table, row.id);
-                rows.push_back(std::move(row));
-            }
-            if (rows.size() >= kNameChunk) {
-                names_->Add(rows);
-                rows.clear();
-            }
-            ++counter;
-            if (taken >= kRowsPerTable && table < kTableCount - 1) {
-                ++table;
-                taken = 0;
-            } else {
-                ++taken;
-            }
+        Part part{table_, taken_, {}, 0};
+        bool committed = false;
+        try {
+            StoreRows(entries, count, hiddenFlags, firstFlag, part, counter);
+            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
+        } catch (...) {
+            Undo(part, counter);
+            throw;
         }
-        if (names_) names_->Add(rows);
-        if (ExecuteSql(db_, "commit transaction;") != SQLITE_OK) {
-            ExecuteSql(db_, "rollback transaction;");
-            for (const auto& [t, id] : added) names_->Remove(t, id);
-            counter -= static_cast<int32_t>(count);
+        if (!committed) {
+            Undo(part, counter);
             return false;
         }
-        table_ = table;
-        taken_ = taken;
+        table_ = part.table;
+        taken_ = part.taken;
         return true;
     }
 
 private:
+    struct Part {
+        int table;
+        int taken;
+        std::vector<std::pair<int, int32_t>> added;  // (table, id) handed to the names
+        int32_t counted;
+    };
+
+    void StoreRows(const std::deque<PendingEntry>& entries, size_t count, const std::vector<int>* hiddenFlags,
+                   size_t firstFlag, Part& part, int32_t& counter) {
+        std::vector<NameRow> rows;
+        for (size_t i = 0; i < count; ++i) {
+            size_t flag = firstFlag + i;
+            bool hidden = hiddenFlags && flag < hiddenFlags->size() && (*hiddenFlags)[flag] != 0;
+            NameRow row = RowOf(entries[i], hidden);
+            row.table = statements_.Store(part.table, row);
+            if (row.table >= 0 && names_) rows.push_back(std::move(row));
+            if (rows.size() >= kNameChunk) HandToNames(rows, part);
+            ++counter;
+            ++part.counted;
+            if (part.taken >= kRowsPerTable && part.table < kTableCount - 1) {
+                ++part.table;
+                part.taken = 0;
+            } else {
+                ++part.taken;
+            }
+        }
+        HandToNames(rows, part);
+    }
+
+    void HandToNames(std::vector<NameRow>& rows, Part& part) {
+        if (!names_ || rows.empty()) return;
+        for (const NameRow& row : rows) part.added.emplace_back(row.table, row.id);
+        names_->Add(rows);
+        rows.clear();
+    }
+
+    void Undo(const Part& part, int32_t& counter) {
+        ExecuteSql(db_, "rollback transaction;");
+        for (const auto& [t, id] : part.added) names_->Remove(t, id);
+        counter -= part.counted;
+    }
+
     sqlite3* db_;
     NameTable* names_;
     BatchStatements statements_;

@@ -225,7 +225,7 @@ void CStartListViewCtrl::DeleteEntry() {
     const std::wstring path = store.Path(row);
     store.Remove(row);
     // The not-found row has no file behind it: only the row goes.
-    if (!UiState().notFound) MoveFileToRecycleBin(path);
+    if (!UiState().notFound) MoveFileToRecycleBin(path, ::GetAncestor(hwnd_, GA_ROOTOWNER));
     ListView_DeleteItem(hwnd_, row);
     // The row that moved up takes the place, so the keys go on from there.
     const int count = RowCount();

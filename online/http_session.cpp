@@ -8,6 +8,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "infra/win/handle.h"
+#include "online/request_timeouts.h"
 #include "online/split_url.h"
 
 namespace {
@@ -131,6 +132,8 @@ int CPwHttpSession::HttpPost(const std::wstring& url, const std::wstring& body) 
     try {
         Request r;
         OpenRequest(url, L"POST", r);
+        // A silent server must not keep a post waiting without end.
+        (void)LimitRequestWaits(r.request.get());
         std::string scratch;
         return SendRequest(r.request.get(), "application/x-www-form-urlencoded", WideToUtf8(body), scratch) == 0 ? 0
                                                                                                                  : -1;

@@ -34,7 +34,15 @@ printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\n' | 
 pid=$!
 winctl find quendo 60000 || { echo "no window"; exit 1; }
 win=$(xdotool search --name '^quendo$' | head -n1)
-[ "$during_load" = loading ] || sleep 3
+log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose"; }
+if [ "$during_load" != loading ]; then
+  # Typing starts once both categories' names are in memory.
+  for _ in $(seq 240); do
+    [ "$(log | grep -c '^log=file index|names of \(software\|document\) loaded')" -ge 2 ] && break
+    sleep 0.5
+  done
+  sleep 1
+fi
 
 type_words() {
   xdotool windowfocus "$win"
@@ -45,7 +53,6 @@ type_words() {
   done
 }
 
-log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose"; }
 mark=$(log | wc -l)
 type_words
 sleep 1

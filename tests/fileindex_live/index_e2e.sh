@@ -30,7 +30,7 @@ start() {
   fail "no window titled quendo"
 }
 close() {
-  "$WINE64" taskkill /im quendo.exe >/dev/null 2>&1
+  "$WINE_TOOLS" taskkill /im quendo.exe >/dev/null 2>&1
   for _ in $(seq ${1:-300}); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

@@ -82,6 +82,8 @@ check "the crash archive was uploaded" grep -Eq '^crash_1\.0\.0\.5_[0-9]{8}_[0-9
 check "it holds the dump and the process list" \
   /usr/bin/python3 -c "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.namelist()==['crash_dump.dmp','fsps.txt'], z.namelist(); assert z.read('crash_dump.dmp')[:4]==b'MDMP'" "$ftp_root/opt/quendo_ftp/$archive"
 check "the crash files are gone" test ! -e "$data/crash_dump.dmp" -a ! -e "$data/fsps.txt"
+# The restarted program leaves its mark once it runs, maybe seconds later.
+for _ in $(seq 100); do [ -e "$dir/quendo.exe.started" ] && break; sleep 0.2; done
 check "quendo was restarted" test -e "$dir/quendo.exe.started"
 
 echo "$failures failed"

@@ -97,7 +97,10 @@ closed_during_pass() {
   [ "$end_line" -lt "$filter_line" ] || fail "the worker was not waited for"
   # Every listed file was handed to the database before the exit; rows are
   # fewer, since the row id of similar paths collides.
-  grep -q 'log=&IndexFileName=document&IndexTime=[0-9]*&Indexscount=400000|' <<<"$log" || fail "not all files stored"
+  # Other categories may come first (the 32-bit view of C: holds programs
+  # the 64-bit one does not).
+  grep -Eq 'log=&(IndexFileName=[a-z]+&IndexTime=[0-9]+&Indexscount=[0-9]+&)*IndexFileName=document&IndexTime=[0-9]*&Indexscount=400000[&|]' <<<"$log" \
+    || fail "not all files stored"
   [ -e "$data/document_diagnose.index-journal" ] && fail "a database was left open"
   rows=$(probe document "quendo-e2e-tree" | wc -l)
   [ "$rows" -gt 0 ] || fail "no rows of the tree"

@@ -38,8 +38,11 @@ void OpenRequest(const std::wstring& url, const wchar_t* verb, Request& r) {
                                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!r.connection) return;
     const wchar_t* accept[] = {L"*/*", nullptr};
-    r.request.reset(::HttpOpenRequestW(r.connection.get(), verb, path.c_str(), nullptr, nullptr, accept,
-                                       kRequestFlags, kRequestContext));
+    // No INTERNET_FLAG_IGNORE_CERT_*: a server that cannot prove its name
+    // gets no request, and rule files are believed only from the real one.
+    DWORD flags = kRequestFlags | (parts.secure ? INTERNET_FLAG_SECURE : 0);
+    r.request.reset(::HttpOpenRequestW(r.connection.get(), verb, path.c_str(), nullptr, nullptr, accept, flags,
+                                       kRequestContext));
 }
 
 // A peer that does not answer with an HTTP/1.x status line and headers gets

@@ -61,6 +61,23 @@ TEST(DirectoryWalker, SnapshotHoldsTheQueueInCodePage936) {
     EXPECT_EQ(::GetFileAttributesW(snapshot.c_str()), INVALID_FILE_ATTRIBUTES) << "an empty queue deletes the file";
 }
 
+// The snapshot is replaced whole: the old file (seen through a second name)
+// is never rewritten, so a crash mid-save cannot leave half a queue.
+TEST(DirectoryWalker, SnapshotIsReplacedNotRewritten) {
+    ScratchDataFolder data;
+    std::wstring snapshot = data.file(L"snappath.dat");
+    std::wstring older = data.file(L"older.dat");
+    ASSERT_TRUE(WriteFileBytes(snapshot, "C:\\old\\\r\n"));
+    ASSERT_TRUE(::CreateHardLinkW(older.c_str(), snapshot.c_str(), nullptr));
+    CDirectoryWalker walker;
+    walker.SetSnapshotPath(snapshot);
+    walker.queue() = {L"D:\\new\\"};
+    walker.SaveWalkQueue();
+    EXPECT_EQ(ReadFileBytes(snapshot), "D:\\new\\\r\n");
+    EXPECT_EQ(ReadFileBytes(older), "C:\\old\\\r\n");
+    EXPECT_EQ(::GetFileAttributesW((snapshot + L".part").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(DirectoryWalker, SnapshotLoadSkipsPartialLinesAndLargeFiles) {
     ScratchDataFolder data;
     std::wstring snapshot = data.file(L"snappath.dat");
@@ -158,6 +175,31 @@ TEST(DirectoryWalker, ExcludedFoldersAreNotListed) {
     for (int i = 0; i < 5; ++i) walker.WalkStep(found);
     EXPECT_TRUE(found.empty());
     EXPECT_TRUE(walker.queue().empty());
+}
+
+// An excluded folder keeps out itself and what lies below it, never the
+// folders above it or a folder whose name only begins the same way.
+TEST(DirectoryWalker, ExclusionHoldsTheFolderAndBelowOnly) {
+    CDirectoryWalker walker;
+    walker.SetExclusions({L"c:\\users\\bob\\appdata\\roaming\\", L"\\tencent\\qq\\"}, {L"c:\\$recycle.bin"});
+    struct Case {
+        const wchar_t* folder;
+        bool excluded;
+    } cases[] = {
+        {L"c:\\", false},
+        {L"c:\\users\\", false},
+        {L"c:\\users\\bob\\", false},
+        {L"c:\\users\\bob\\appdata\\", false},
+        {L"c:\\users\\bob\\appdata\\roaming\\", true},
+        {L"c:\\users\\bob\\appdata\\roaming\\app\\cache\\", true},
+        {L"c:\\users\\bob\\appdata\\roamingx\\", false},
+        {L"c:\\users\\bob\\documents\\tencent\\qq\\", true},
+        {L"c:\\users\\bob\\documents\\tencent\\", false},
+        {L"c:\\$recycle.bin\\", true},
+        {L"c:\\$recycle.bin\\s-1-5\\", true},
+        {L"c:\\$recycle.bin2\\", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(walker.IsExcluded(c.folder), c.excluded) << c.folder;
 }
 
 TEST(DirectoryWalker, RecentShortcutsSeedTheQueue) {

@@ -112,7 +112,10 @@ TEST_F(Catalog, EntriesStartWithSystemTools) {
     EXPECT_EQ(entries.front().score, kSystemToolScore);
     EXPECT_EQ(entries.back().path, L"d:\\qq\\qq.exe");
     EXPECT_EQ(entries.back().score, kShortcutScore);
-    const std::wstring regedit = LowerKeepWide(WindowsFolderPath() + L"\\regedit.exe");
+    // A 32-bit program on 64-bit Windows finds it in system32 (SysWOW64); the
+    // 64-bit view of this prefix has it in the Windows folder only.
+    const std::wstring regedit =
+        LowerKeepWide(WindowsFolderPath() + (sizeof(void*) == 4 ? L"\\system32\\regedit.exe" : L"\\regedit.exe"));
     auto it = std::find_if(entries.begin(), entries.end(), [&](const SoftwareEntry& e) { return e.path == regedit; });
     ASSERT_NE(it, entries.end());  // the tool is listed though its shortcut was not
     EXPECT_EQ(it->score, kSystemToolScore);

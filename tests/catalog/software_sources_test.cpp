@@ -115,9 +115,17 @@ TEST(CollectSystemTools, PrefersSystem32ThenAppendsAppPaths) {
     ASSERT_NE(notepad, nullptr);
     EXPECT_EQ(notepad->score, kSystemToolScore);
     EXPECT_EQ(FindEntry(entries, root + L"notepad.exe"), nullptr);
+#ifdef _WIN64
     // This prefix has regedit in the Windows folder only.
     ASSERT_FALSE(IsExistingFile(root + L"system32\\regedit.exe"));
     EXPECT_NE(FindEntry(entries, root + L"regedit.exe"), nullptr);
+#else
+    // A 32-bit program on 64-bit Windows sees SysWOW64 as system32, and
+    // regedit is there too.
+    ASSERT_TRUE(IsExistingFile(root + L"system32\\regedit.exe"));
+    EXPECT_NE(FindEntry(entries, root + L"system32\\regedit.exe"), nullptr);
+    EXPECT_EQ(FindEntry(entries, root + L"regedit.exe"), nullptr);
+#endif
 
     const SoftwareEntry* probe = FindEntry(entries, LowerKeepWide(scratch.file(L"Probe.EXE")));
     ASSERT_NE(probe, nullptr);

@@ -50,7 +50,7 @@ check "crash without faultpost writes no process list" test ! -e "$data/fsps.txt
 # Wine's debugger can keep that crashed copy alive, still holding the
 # single-instance event: the next copy would start as a second instance and
 # quit under its own crash. End it first.
-for _ in $(seq 10); do run taskkill.exe /f /im quendo.exe >/dev/null || break; sleep 0.5; done
+for _ in $(seq 10); do "$WINE_TOOLS" taskkill.exe /f /im quendo.exe </dev/null 2>/dev/null >/dev/null || break; sleep 0.5; done
 
 # With a stand-in faultpost: both files, and faultpost started bare.
 dir=$(program_folder standin "$QUENDO_BIN/wintool.exe")
@@ -82,6 +82,8 @@ check "the crash archive was uploaded" grep -Eq '^crash_1\.0\.0\.5_[0-9]{8}_[0-9
 check "it holds the dump and the process list" \
   /usr/bin/python3 -c "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.namelist()==['crash_dump.dmp','fsps.txt'], z.namelist(); assert z.read('crash_dump.dmp')[:4]==b'MDMP'" "$ftp_root/opt/quendo_ftp/$archive"
 check "the crash files are gone" test ! -e "$data/crash_dump.dmp" -a ! -e "$data/fsps.txt"
+# The restarted program leaves its mark once it runs, maybe seconds later.
+for _ in $(seq 100); do [ -e "$dir/quendo.exe.started" ] && break; sleep 0.2; done
 check "quendo was restarted" test -e "$dir/quendo.exe.started"
 
 echo "$failures failed"

@@ -23,6 +23,9 @@ trap cleanup EXIT
 
 win() { echo "C:\\${1#$WINEPREFIX/drive_c/}" | sed 's#/#\\#g'; }
 run() { "$WINE64" "$@" </dev/null 2>"$work/stderr"; }
+# A restarted program leaves its mark when it has started, which can take
+# seconds after faultpost has ended.
+started() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.2; done; return 1; }
 
 cp "$QUENDO_BIN/faultpost.exe" "$work/"
 cp "$QUENDO_BIN/wintool.exe" "$work/"
@@ -85,7 +88,7 @@ check "crash archive holds the two bare entries" \
   /usr/bin/python3 -c "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.namelist()==['crash_dump.dmp','fsps.txt'], z.namelist(); assert len(z.read('crash_dump.dmp'))==8192" "$ftp_root/opt/quendo_ftp/$archive"
 check "crash files removed" test ! -e "$data/crash_dump.dmp" -a ! -e "$data/fsps.txt"
 check "local archive removed" test -z "$(ls "$data" | grep '^crash_.*\.zip$')"
-check "quendo restarted" test -f "$work/quendo.exe.started"
+check "quendo restarted" started "$work/quendo.exe.started"
 
 # Closed without sending: nothing uploaded, files removed, exit 0.
 rm -f "$ftp_root/opt/quendo_ftp/"* "$work/quendo.exe.started"

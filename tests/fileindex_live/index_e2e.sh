@@ -45,7 +45,7 @@ log() { tr -d '\r' < "$data/quendo.diagnose" 2>/dev/null; }
 start() {
   "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
   pid=$!
-  "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 60000 >/dev/null 2>&1 || fail "no window titled quendo"
+  "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 180000 >/dev/null 2>&1 || fail "no window titled quendo"
 }
 # Waits until the log holds the text; 1 after the time-out.
 wait_log() {

@@ -68,7 +68,7 @@ xdotool search --name '^quendo$' >/dev/null || fail "first window gone"
 head -n1 "$data/quendo.diagnose" | grep -q 'dumping started' || fail "second start emptied the log"
 
 # Without /f, taskkill asks the window to close (WM_CLOSE).
-"$WINE64" taskkill /im quendo.exe >/dev/null 2>&1
+"$WINE_TOOLS" taskkill /im quendo.exe >/dev/null 2>&1
 for _ in $(seq 200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

@@ -10,7 +10,12 @@ quendo_wine_env "$QUENDO_WINE_STATE"
 failures=0
 check() { if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
 
-dir="$WINEPREFIX/drive_c/Program Files/Quendo"
+# The 32-bit installer on 64-bit Windows installs under Program Files (x86).
+if [ "${QUENDO_BITS:-64}" = 32 ]; then
+  dir="$WINEPREFIX/drive_c/Program Files (x86)/Quendo"
+else
+  dir="$WINEPREFIX/drive_c/Program Files/Quendo"
+fi
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quendo"
 data="$WINEPREFIX/drive_c/users/$(id -un)/quendo"
 winctl="$QUENDO_BIN/winctl.exe"

@@ -16,8 +16,8 @@ exec 9>"$state/.prefix-lock"
 flock 9
 [ -f "$WINEPREFIX/.quendo-ready" ] && exit 0
 rm -rf "$WINEPREFIX"
-"$WINE64" wineboot --init </dev/null >/dev/null 2>&1
-"$WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+"$WINE_TOOLS" wineboot --init </dev/null >/dev/null 2>&1
+"$WINE_TOOLS" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
 rm -f "$WINEPREFIX/dosdevices/z:"
 # The registry reaches its files only when the server ends.
 "$WINESERVER" -w

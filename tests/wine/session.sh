@@ -24,14 +24,21 @@ start_display() {
 
 case "$action" in
 start)
+  . "$here/env.sh"
+  quendo_wine_env "$state"
+  # Wine's 32-bit loader is an i386 Linux program: outside the namespace of
+  # i386-namespace.sh the kernel refuses it, and every test would fail alike.
+  if ! "$WINE64" --version >/dev/null 2>&1; then
+    echo "session: $WINE64 does not run here; the 32-bit lane runs inside tests/wine/i386-namespace.sh" >&2
+    exit 1
+  fi
   # Display first: a prefix made with a display also builds Wine's font cache
   # (the CJK fonts take many seconds), which the first window would pay for.
   start_display
   "$here/prefix.sh" "$state"
-  . "$here/env.sh"
   quendo_wine_env "$state"
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-  "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
+  "$WINE_TOOLS" wineboot </dev/null >/dev/null 2>&1 || true
   ;;
 stop)
   . "$here/env.sh"

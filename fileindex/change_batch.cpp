@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t kHeaderSize = 12;  // next offset, action, name length
-constexpr size_t kMaxNameChars = 260;
 
 struct ChangeRecord {
     DWORD next;
@@ -31,8 +30,9 @@ bool ReadRecord(const uint8_t* batch, size_t size, size_t pos, const std::wstrin
     std::memcpy(&record.action, batch + pos + 4, 4);
     std::memcpy(&nameBytes, batch + pos + 8, 4);
     if (nameBytes > size - pos - kHeaderSize || (nameBytes & 1) != 0) return false;
+    // The name is relative to the root and may well pass MAX_PATH; a cut
+    // path would be stored or deleted as another file.
     size_t chars = nameBytes / 2;
-    if (chars > kMaxNameChars) chars = kMaxNameChars;
     record.path = root;
     AppendBackslash(record.path);
     size_t start = record.path.size();

@@ -2,6 +2,7 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"
+#include "infra/diag_log.h"
 #include "report/index_reports.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct CChangeMonitor::Watch {
     OVERLAPPED overlapped{};
     DWORD state = 0;
     DWORD lastError = 0;
+    DWORD lastArm = 0;  // when a read was last asked for, in clock ticks
     bool renamePending = false;
 };
 
@@ -60,27 +62,60 @@ bool CChangeMonitor::Read(Watch& watch) {
     return false;
 }
 
+// Opens the watch's root and ties the handle to the port.
+bool CChangeMonitor::Open(Watch& watch) {
+    win::unique_file handle(::CreateFileW(watch.root.c_str(), FILE_LIST_DIRECTORY,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) {
+        watch.lastError = ::GetLastError();
+        return false;
+    }
+    if (!::CreateIoCompletionPort(handle.get(), port_.get(), reinterpret_cast<ULONG_PTR>(&watch), 0)) {
+        watch.lastError = ::GetLastError();
+        return false;
+    }
+    watch.handle = std::move(handle);
+    return true;
+}
+
 int CChangeMonitor::WatchVolumes(const std::vector<std::wstring>& roots) {
     if (!port_) port_.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0));
     if (!port_) return -1;
     for (const std::wstring& root : roots) {
-        win::unique_file handle(::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              nullptr, OPEN_EXISTING,
-                                              FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!handle) {
+        auto watch = std::make_unique<Watch>();
+        watch->root = root;
+        if (!Open(*watch)) {
             ReportSearchInitFailure();
             continue;
         }
-        auto watch = std::make_unique<Watch>();
-        watch->handle = std::move(handle);
-        watch->root = root;
-        if (!::CreateIoCompletionPort(watch->handle.get(), port_.get(), reinterpret_cast<ULONG_PTR>(watch.get()), 0)) {
-            continue;
-        }
+        watch->lastArm = Now();
         Read(*watch);
         watches_.push_back(std::move(watch));
     }
     return 0;
+}
+
+DWORD CChangeMonitor::Now() const { return clock_ ? clock_() : ::GetTickCount(); }
+
+// A watch whose read failed, or whose completion came back with an error,
+// would never report again. Its drive may have gone and come back, so the
+// root is opened again when the old handle no longer takes a read.
+void CChangeMonitor::RearmFailed() {
+    DWORD now = Now();
+    for (auto& watch : watches_) {
+        if (watch->state == kPending || now - watch->lastArm < kRearmIntervalMs) continue;
+        watch->lastArm = now;
+        bool armed = Read(*watch) || (Open(*watch) && Read(*watch));
+        DiagLog(L"watch|" + watch->root +
+                (armed ? std::wstring(L" armed again")
+                       : L" not armed again, error " + std::to_wstring(watch->lastError)));
+    }
+}
+
+bool CChangeMonitor::CancelForTesting(size_t i) {
+    if (i >= watches_.size()) return false;
+    return ::CancelIoEx(watches_[i]->handle.get(), &watches_[i]->overlapped) != FALSE;
 }
 
 int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
@@ -89,6 +124,7 @@ int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vect
         ::Sleep(waitMs);  // the pass is still paced when nothing is watched
         return -1;
     }
+    RearmFailed();
     DWORD bytes = 0;
     ULONG_PTR key = 0;
     OVERLAPPED* overlapped = nullptr;

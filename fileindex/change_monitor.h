@@ -1,11 +1,13 @@
 #pragma once
 // Keeps the index fresh between full scans: one recursive directory watch per
 // fixed drive root, completed through one I/O completion port. The catalog
-// pass takes at most one batch per pass and waits at most 500 ms for it.
+// pass takes at most one batch per pass and waits at most 500 ms for it. A
+// watch whose read failed is armed again, at most once a minute.
 
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +31,22 @@ public:
                        std::vector<std::wstring>& changed, DWORD waitMs = 500);
     size_t watchCount() const { return watches_.size(); }
 
+    static constexpr DWORD kRearmIntervalMs = 60000;
+    // Milliseconds as GetTickCount counts them.
+    void SetClockForTesting(std::function<DWORD()> clock) { clock_ = std::move(clock); }
+    // Cancels the pending read of the i-th watch, as a failing drive would.
+    bool CancelForTesting(size_t i);
+
 private:
     struct Watch;
     bool Read(Watch& watch);
+    bool Open(Watch& watch);
+    void RearmFailed();
+    DWORD Now() const;
 
     win::unique_handle port_;
     std::vector<std::unique_ptr<Watch>> watches_;
+    std::function<DWORD()> clock_;
 };
 
 // The process-wide monitor of the worker thread, over the fixed drives.

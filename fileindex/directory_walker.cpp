@@ -9,6 +9,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/folder_pattern.h"
 #include "infra/data_folder.h"
 #include "infra/win/handle.h"
 #include "shell/settings.h"
@@ -83,12 +84,7 @@ void CDirectoryWalker::SetExclusions(std::vector<std::wstring> walker, std::vect
 }
 
 bool CDirectoryWalker::IsExcluded(const std::wstring& foldedFolder) const {
-    for (const auto* list : {&excludes_, &recycleBins_}) {
-        for (const auto& pattern : *list) {
-            if (!pattern.empty() && MatchPathPattern(foldedFolder, pattern)) return true;
-        }
-    }
-    return false;
+    return IsFolderWithinAny(foldedFolder, excludes_) || IsFolderWithinAny(foldedFolder, recycleBins_);
 }
 
 void CDirectoryWalker::SeedWalkQueue() {

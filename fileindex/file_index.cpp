@@ -3,6 +3,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_database.h"
+#include "infra/diag_log.h"
 
 const wchar_t* const kFileCategories[6] = {L"software", L"music", L"video", L"document", L"picture", L"other"};
 
@@ -29,16 +30,18 @@ CFileIndex::~CFileIndex() { CloseDatabases(); }
 
 void CFileIndex::OpenDatabases(NameLoading loading) {
     CloseDatabases();
-    std::map<std::wstring, sqlite3*> databases;
+    std::map<std::wstring, sqlite3*> databases, windowDatabases;
     std::map<sqlite3*, std::unique_ptr<NameTable>> names;
     for (const wchar_t* category : kFileCategories) {
         sqlite3* db = OpenCategoryDatabase(category);
         databases[category] = db;
+        windowDatabases[category] = OpenCategoryConnection(category);
         if (db) names[db] = std::make_unique<NameTable>();
     }
     {
         std::lock_guard<std::mutex> hold(lock_);
         databases_.swap(databases);
+        windowDatabases_.swap(windowDatabases);
         names_.swap(names);
     }
     if (loading == NameLoading::Now) LoadNames();
@@ -47,18 +50,24 @@ void CFileIndex::OpenDatabases(NameLoading loading) {
 void CFileIndex::LoadNames() {
     for (const wchar_t* category : kFileCategories) {
         sqlite3* db = Database(category);
-        if (NameTable* table = Names(db)) table->Load(db);
+        NameTable* table = Names(db);
+        if (!table) continue;
+        table->Load(db);
+        DiagLog(L"file index|names of " + std::wstring(category) + L" loaded: " + std::to_wstring(table->rows()) +
+                L" rows");
     }
 }
 
 void CFileIndex::CloseDatabases() {
-    std::map<std::wstring, sqlite3*> databases;
+    std::map<std::wstring, sqlite3*> databases, windowDatabases;
     std::map<sqlite3*, std::unique_ptr<NameTable>> names;
     {
         std::lock_guard<std::mutex> hold(lock_);
         databases.swap(databases_);
+        windowDatabases.swap(windowDatabases_);
         names.swap(names_);
     }
+    for (auto& [name, db] : windowDatabases) sqlite3_close(db);
     for (auto& [name, db] : databases) sqlite3_close(db);
 }
 
@@ -66,6 +75,12 @@ sqlite3* CFileIndex::Database(const std::wstring& category) const {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = databases_.find(category);
     return it == databases_.end() ? nullptr : it->second;
+}
+
+sqlite3* CFileIndex::WindowDatabase(const std::wstring& category) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = windowDatabases_.find(category);
+    return it == windowDatabases_.end() ? nullptr : it->second;
 }
 
 NameTable* CFileIndex::Names(sqlite3* db) const {

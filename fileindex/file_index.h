@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,13 +68,21 @@ public:
     void OpenDatabases(NameLoading loading = NameLoading::Now);
     void LoadNames();
     void CloseDatabases();
-    // The connection of one of the six categories, or null.
+    // The worker's connection of one of the six categories, or null.
     sqlite3* Database(const std::wstring& category) const;
+    // The window thread's own connection to the same file, so that its
+    // statements never run inside a transaction of the worker.
+    sqlite3* WindowDatabase(const std::wstring& category) const;
     // The names of the rows behind one of those connections (loaded when it
     // was opened), or null for any other connection.
     NameTable* Names(sqlite3* db) const;
     // Grows by one for every row insertion.
     int32_t& insertedCounter() { return inserted_; }
+
+    // Set when the program ends: long index work stops at the next batch
+    // boundary, so that nothing is half applied.
+    void RequestStop(bool stop) { stop_.store(stop, std::memory_order_relaxed); }
+    bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
 
     // Recent and hot folders, guarded by the index lock (as are the two
     // maps of connections, which the window thread reads).
@@ -98,9 +107,11 @@ private:
     std::wstring systemFolder_;   // folded, with a trailing backslash
 
     int32_t inserted_ = 0;
+    std::atomic<bool> stop_{false};
 
     mutable std::mutex lock_;
     std::map<std::wstring, sqlite3*> databases_;
+    std::map<std::wstring, sqlite3*> windowDatabases_;
     std::map<sqlite3*, std::unique_ptr<NameTable>> names_;
     std::vector<std::wstring> recentFolders_;
     std::vector<std::wstring> hotFolders_;

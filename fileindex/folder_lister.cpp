@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
+#include "fileindex/file_index.h"
 #include "fileindex/scan_state.h"
 #include "fileindex/usn_record.h"
 #include "infra/win/handle.h"
@@ -37,7 +38,7 @@ size_t ListVolumeFolders(const std::wstring& root, int drive, CScanState& state,
     size_t taken = 0;
     uint64_t nextReference = usn::kRootReference + 1;
     std::vector<PendingFolder> pending{{root, usn::kRootReference}};
-    while (!pending.empty()) {
+    while (!pending.empty() && !CFileIndex::Instance().stopRequested()) {
         PendingFolder folder = std::move(pending.back());
         pending.pop_back();
         WIN32_FIND_DATAW data;

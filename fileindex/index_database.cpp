@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
@@ -35,25 +37,40 @@ std::string FoldedUtf8(const std::wstring& path) { return WideToUtf8(LowerKeepWi
 // Runs one statement per table on the row of `path` and hands each table
 // whose row it changed, with the statement on its returned row, to `changed`.
 // The row must carry the path itself, not only its id: two paths can share
-// an id, each in a table of its own.
+// an id, each in a table of its own. False when a statement failed.
 template <typename BindFn, typename ChangedFn>
-void ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, const char* tail, BindFn bind,
+bool ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, const char* tail, BindFn bind,
                       ChangedFn changed) {
     int32_t id = PathId(path);
     std::string folded = FoldedUtf8(path);
+    bool ok = true;
     for (int t = 0; t < kTableCount; ++t) {
         SqlStatement statement(db, TableSql(head, t, tail).c_str());
-        if (!statement.valid()) continue;
+        if (!statement.valid()) {
+            ok = false;
+            continue;
+        }
         bind(statement);
         statement.Bind(2, id);
         statement.Bind(3, folded);
-        if (statement.Step() == SQLITE_ROW) changed(t, id, statement);
+        int rc = statement.Step();
+        if (rc == SQLITE_ROW) {
+            changed(t, id, statement);
+        } else if (rc != SQLITE_DONE) {
+            ok = false;
+        }
     }
+    return ok;
 }
 
 // A batch's rows reach the names in memory in chunks while it runs, so that
 // a full scan's batch is never held twice.
 constexpr size_t kNameChunk = 4096;
+// A long batch commits every so many rows: the window thread's raises wait
+// at most for one part, and a stop comes at most one part late.
+constexpr size_t kRowsPerCommit = 32768;
+// How long a connection waits for another's transaction to end.
+constexpr int kBusyTimeoutMs = 10000;
 
 NameRow RowOf(const PendingEntry& entry, bool hidden) {
     NameRow row{};
@@ -118,6 +135,86 @@ private:
     std::unique_ptr<SqlStatement> lookups_[kTableCount];
 };
 
+// One batch: its statements and the table that takes its next row, which
+// runs on over all the parts of the batch.
+class BatchWriter {
+public:
+    BatchWriter(sqlite3* db, NameTable* names) : db_(db), names_(names), statements_(db) {}
+
+    // Stores the first `count` entries in one transaction. False when it did
+    // not commit: nothing of the part is then in the database or in memory,
+    // and so it is when the part throws.
+    bool StorePart(const std::deque<PendingEntry>& entries, size_t count, const std::vector<int>* hiddenFlags,
+                   size_t firstFlag, int32_t& counter) {
+        if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
+        Part part{table_, taken_, {}, 0};
+        bool committed = false;
+        try {
+            StoreRows(entries, count, hiddenFlags, firstFlag, part, counter);
+            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
+        } catch (...) {
+            Undo(part, counter);
+            throw;
+        }
+        if (!committed) {
+            Undo(part, counter);
+            return false;
+        }
+        table_ = part.table;
+        taken_ = part.taken;
+        return true;
+    }
+
+private:
+    struct Part {
+        int table;
+        int taken;
+        std::vector<std::pair<int, int32_t>> added;  // (table, id) handed to the names
+        int32_t counted;
+    };
+
+    void StoreRows(const std::deque<PendingEntry>& entries, size_t count, const std::vector<int>* hiddenFlags,
+                   size_t firstFlag, Part& part, int32_t& counter) {
+        std::vector<NameRow> rows;
+        for (size_t i = 0; i < count; ++i) {
+            size_t flag = firstFlag + i;
+            bool hidden = hiddenFlags && flag < hiddenFlags->size() && (*hiddenFlags)[flag] != 0;
+            NameRow row = RowOf(entries[i], hidden);
+            row.table = statements_.Store(part.table, row);
+            if (row.table >= 0 && names_) rows.push_back(std::move(row));
+            if (rows.size() >= kNameChunk) HandToNames(rows, part);
+            ++counter;
+            ++part.counted;
+            if (part.taken >= kRowsPerTable && part.table < kTableCount - 1) {
+                ++part.table;
+                part.taken = 0;
+            } else {
+                ++part.taken;
+            }
+        }
+        HandToNames(rows, part);
+    }
+
+    void HandToNames(std::vector<NameRow>& rows, Part& part) {
+        if (!names_ || rows.empty()) return;
+        for (const NameRow& row : rows) part.added.emplace_back(row.table, row.id);
+        names_->Add(rows);
+        rows.clear();
+    }
+
+    void Undo(const Part& part, int32_t& counter) {
+        ExecuteSql(db_, "rollback transaction;");
+        for (const auto& [t, id] : part.added) names_->Remove(t, id);
+        counter -= part.counted;
+    }
+
+    sqlite3* db_;
+    NameTable* names_;
+    BatchStatements statements_;
+    int table_ = 0;
+    int taken_ = 0;  // rows the current table took before the next one
+};
+
 }  // namespace
 
 int32_t PathId(const std::wstring& path) { return ElfHashBytes(FoldedUtf8(path)); }
@@ -126,10 +223,16 @@ std::wstring CategoryDatabasePath(const std::wstring& category) {
     return DataFolderPath() + category + L"_diagnose.index";
 }
 
-sqlite3* OpenCategoryDatabase(const std::wstring& category) {
+sqlite3* OpenCategoryConnection(const std::wstring& category) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(WideToUtf8(CategoryDatabasePath(category)).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                     nullptr);
+    if (db) sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return db;
+}
+
+sqlite3* OpenCategoryDatabase(const std::wstring& category) {
+    sqlite3* db = OpenCategoryConnection(category);
     for (int t = 0; t < kTableCount; ++t) {
         std::string sql = TableSql("create table fileindex", t,
                                    "(id int,filename long,fullpath long,priority long,filehide long,primary key(id));");
@@ -142,46 +245,26 @@ sqlite3* OpenCategoryDatabase(const std::wstring& category) {
     return db;
 }
 
-int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vector<int>* hiddenFlags,
-                  int32_t& counter) {
+int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter) {
     // A full scan's batch touches the tables all over; a larger cache for the
     // batch keeps it from re-reading its own pages.
     ExecuteSql(db, "pragma cache_size=-32768;");
-    ExecuteSql(db, "begin transaction;");
-    NameTable* names = CFileIndex::Instance().Names(db);
-    std::vector<NameRow> stored;
+    size_t committed = 0;
     {
-        BatchStatements statements(db);
-        int table = 0;
-        int rows = 0;
-        for (size_t flag = 0; !entries.empty(); ++flag) {
-            bool hidden = hiddenFlags && flag < hiddenFlags->size() && (*hiddenFlags)[flag] != 0;
-            NameRow row = RowOf(entries.front(), hidden);
-            row.table = statements.Store(table, row);
-            if (row.table >= 0 && names) stored.push_back(std::move(row));
-            if (stored.size() >= kNameChunk) {
-                names->Add(stored);
-                stored.clear();
-            }
-            entries.pop_front();
-            ++counter;
-            if (rows >= kRowsPerTable && table < kTableCount - 1) {
-                ++table;
-                rows = 0;
-            } else {
-                ++rows;
-            }
+        BatchWriter writer(db, CFileIndex::Instance().Names(db));
+        while (!entries.empty() && !CFileIndex::Instance().stopRequested()) {
+            size_t count = std::min(entries.size(), kRowsPerCommit);
+            if (!writer.StorePart(entries, count, hiddenFlags, committed, counter)) break;
+            entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(count));
+            committed += count;
         }
     }
-    if (names) names->Add(stored);
-    bool committed = ExecuteSql(db, "commit transaction;") == SQLITE_OK;
     ExecuteSql(db, "pragma cache_size=-2000;");
-    if (!committed && names) {
-        // Whatever the database kept is the truth; read it again.
-        ExecuteSql(db, "rollback transaction;");
-        names->Load(db);
+    if (hiddenFlags) {
+        size_t flags = std::min(committed, hiddenFlags->size());
+        hiddenFlags->erase(hiddenFlags->begin(), hiddenFlags->begin() + static_cast<ptrdiff_t>(flags));
     }
-    return 0;
+    return entries.empty() ? 0 : -1;
 }
 
 int DeleteRecord(sqlite3* db, const std::wstring& path) {
@@ -196,14 +279,25 @@ int DeleteRecord(sqlite3* db, const std::wstring& path) {
 
 int RaisePriority(const std::wstring& category, const std::wstring& path) {
     if (path.empty()) return -1;
-    sqlite3* db = CFileIndex::Instance().Database(category);
-    NameTable* names = CFileIndex::Instance().Names(db);
-    ForEachRowOfPath(
+    CFileIndex& index = CFileIndex::Instance();
+    sqlite3* db = index.WindowDatabase(category);
+    if (!db) return 0;  // no such category: nothing to raise
+    // Immediate: the raise waits for the worker's part before it reads, so
+    // the two never deadlock on their locks.
+    if (ExecuteSql(db, "begin immediate transaction;") != SQLITE_OK) return -1;
+    std::vector<std::pair<int, int64_t>> raised;
+    int32_t id = PathId(path);
+    bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;",
         [](SqlStatement& s) { s.Bind(1, kOneUse); },
-        [&](int table, int32_t id, SqlStatement& s) {
-            if (names) names->SetPriority(table, id, s.ColumnInt64(0));
-        });
+        [&](int table, int32_t, SqlStatement& s) { raised.emplace_back(table, s.ColumnInt64(0)); });
+    if (!ok || ExecuteSql(db, "commit transaction;") != SQLITE_OK) {
+        ExecuteSql(db, "rollback transaction;");
+        return -1;
+    }
+    if (NameTable* names = index.Names(index.Database(category))) {
+        for (const auto& [table, priority] : raised) names->SetPriority(table, id, priority);
+    }
     return 0;
 }
 

@@ -10,13 +10,21 @@
 
 #include "fileindex/pending_entry.h"
 
+// Opens the file and creates its tables when they are missing.
 sqlite3* OpenCategoryDatabase(const std::wstring& category);
-// Stores the entries (consumed from the front); hidden flags, when given, are
-// one per entry in the same order.
-int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, const std::vector<int>* hiddenFlags,
-                  int32_t& counter);
+// Another connection to the same file, for a second thread.
+sqlite3* OpenCategoryConnection(const std::wstring& category);
+// Stores the entries, consumed from the front as their transactions commit;
+// hidden flags, when given, are one per entry in the same order and are
+// consumed with them. A long batch commits in bounded parts and ends at a
+// part's boundary when the index is asked to stop. 0 when every entry was
+// stored; -1 when entries are left: a commit failed (their rows are not in
+// the database) or the index is stopping.
+int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter);
 int DeleteRecord(sqlite3* db, const std::wstring& path);
-// One more use of the entry: its priority rises by 2^32. -1 for an empty path.
+// One more use of the entry: its priority rises by 2^32, on the window
+// thread's own connection. -1 for an empty path, or when the database could
+// not take the raise.
 int RaisePriority(const std::wstring& category, const std::wstring& path);
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);
 

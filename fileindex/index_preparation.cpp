@@ -6,21 +6,28 @@
 #include "fileindex/change_monitor.h"
 #include "fileindex/directory_walker.h"
 #include "fileindex/file_index.h"
+#include "fileindex/folder_pattern.h"
 #include "fileindex/volume_reader.h"
 
 namespace {
 
 // The walker keeps its own copies of the picture-and-other and recycle-bin
-// patterns; the same patterns keep a listed volume out of those folders.
+// patterns, for its own walks only.
 void PrepareWalkerExclusions(CDirectoryWalker& walker) {
     CFileIndex lists;
     lists.BuildPictureOtherList();
     lists.BuildGlobalList();
     walker.SetExclusions(lists.pictureOtherList(), lists.globalList());
-    VolumeReader().SetFolderFilter([&walker](const std::wstring& folder) { return walker.IsExcluded(folder); });
+    UseListingExclusions(VolumeReader(), lists.globalList());
 }
 
 }  // namespace
+
+void UseListingExclusions(CVolumeReader& reader, std::vector<std::wstring> recycleBins) {
+    reader.SetFolderFilter([bins = std::move(recycleBins)](const std::wstring& folder) {
+        return IsFolderWithinAny(folder, bins);
+    });
+}
 
 void PrepareFileIndex() {
     WatchVolumes();

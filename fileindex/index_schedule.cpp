@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -22,10 +23,25 @@
 
 namespace {
 
+struct Pending {
+    std::deque<PendingEntry> entries;
+    std::vector<int> hidden;
+    int failures = 0;  // commits that failed in a row
+};
+
+// A category's entries are dropped after this many failed commits in a row.
+constexpr int kMaxCommitFailures = 3;
+
 struct Schedule {
     bool loaded = false;
     int64_t lastScan = 0;
     int64_t interval = 0;
+    // The time of a scan whose files are not all stored yet: written as
+    // "last_scan_timestamp" only once they are, so that a program ended
+    // meanwhile scans again at its next start.
+    int64_t scanStamp = 0;
+    // Entries whose commit failed, tried again by the next passes.
+    std::map<std::wstring, Pending> retained;
     std::atomic<bool> scanning{false};
     std::atomic<int32_t> accepted{0};
     std::deque<std::wstring> newPaths;
@@ -37,11 +53,6 @@ Schedule& State() {
     static Schedule schedule;
     return schedule;
 }
-
-struct Pending {
-    std::deque<PendingEntry> entries;
-    std::vector<int> hidden;
-};
 
 // The order in which a pass stores its categories.
 const wchar_t* const kStoreOrder[] = {L"software", L"video", L"document", L"music", L"picture", L"other"};
@@ -72,6 +83,7 @@ void Take(CFileIndex& index, std::wstring path, bool scanning, int hidden, std::
 void ClassifyScanned(CFileIndex& index, std::map<std::wstring, Pending>& pending) {
     size_t count = ScannedFileCount();
     for (size_t i = 0; i < count; ++i) {
+        if (i % 4096 == 0 && index.stopRequested()) return;
         bool hidden = false;
         const wchar_t* path = BuildFilePath(i, hidden);
         if (path) Take(index, path, true, hidden ? 1 : 0, pending);
@@ -87,15 +99,37 @@ void ClassifyNew(CFileIndex& index, std::map<std::wstring, Pending>& pending) {
     }
 }
 
+// A failed commit keeps the category's entries for the next pass, up to
+// kMaxCommitFailures times in a row.
+void KeepOrDrop(const wchar_t* category, Pending& list) {
+    if (++list.failures < kMaxCommitFailures) {
+        DiagLog(L"catalog|" + std::wstring(category) + L" not stored, kept for the next pass, entries=" +
+                std::to_wstring(list.entries.size()));
+        return;
+    }
+    DiagLog(L"catalog|" + std::wstring(category) + L" dropped after " + std::to_wstring(list.failures) +
+            L" failed commits, entries=" + std::to_wstring(list.entries.size()));
+    list.entries.clear();
+    list.hidden.clear();
+    list.failures = 0;
+    State().scanStamp = 0;  // the next start scans again
+}
+
 std::wstring Store(CFileIndex& index, std::map<std::wstring, Pending>& pending, bool scanning) {
     std::wstring timings;
     for (const wchar_t* category : kStoreOrder) {
+        if (index.stopRequested()) break;
         auto it = pending.find(category);
         if (it == pending.end() || it->second.entries.empty()) continue;
+        Pending& list = it->second;
         DWORD start = ::GetTickCount();
-        size_t count = it->second.entries.size();
+        size_t count = list.entries.size();
         sqlite3* db = index.Database(category);
-        InsertRecords(db, it->second.entries, &it->second.hidden, index.insertedCounter());
+        if (InsertRecords(db, list.entries, &list.hidden, index.insertedCounter()) == 0) {
+            list.failures = 0;
+        } else if (!index.stopRequested()) {
+            KeepOrDrop(category, list);
+        }
         if (scanning) {
             std::vector<std::wstring> paths;
             std::vector<int32_t> uses;
@@ -112,6 +146,33 @@ std::wstring Store(CFileIndex& index, std::map<std::wstring, Pending>& pending, 
     return timings;
 }
 
+// What is left waits for the next pass; a scan counts as done once nothing
+// of it is left.
+void Retain(std::map<std::wstring, Pending>& pending) {
+    Schedule& s = State();
+    s.retained.clear();
+    for (auto& [category, list] : pending) {
+        if (!list.entries.empty()) s.retained.emplace(category, std::move(list));
+    }
+    if (s.scanStamp != 0 && s.retained.empty() && !CFileIndex::Instance().stopRequested()) {
+        WriteSettingInt(L"last_scan_timestamp", static_cast<int>(s.scanStamp));
+        s.scanStamp = 0;
+    }
+}
+
+void EndScan() {
+    Schedule& s = State();
+    s.scanning = false;
+    s.accepted = 0;
+    ReleaseScanData();
+}
+
+std::wstring Narrow(const char* text) {
+    std::wstring out;
+    for (; text && *text; ++text) out.push_back(static_cast<unsigned char>(*text));
+    return out;
+}
+
 void DumpCatalog(const wchar_t* head, size_t files) {
     if (ScanDump().enabled()) ScanDump().send(head + std::to_wstring(files));
 }
@@ -120,7 +181,12 @@ void DumpCatalog(const wchar_t* head, size_t files) {
 
 std::deque<std::wstring>& NewPaths() { return State().newPaths; }
 
-void ResetScheduleForTesting() { State().loaded = false; }
+void ResetScheduleForTesting() {
+    Schedule& s = State();
+    s.loaded = false;
+    s.scanStamp = 0;
+    s.retained.clear();
+}
 
 int ScanIfDue() {
     Schedule& s = State();
@@ -131,12 +197,13 @@ int ScanIfDue() {
     }
     int64_t now = _time64(nullptr);
     if (now - s.lastScan < s.interval) return -1;
+    // A scan that fails is not tried again before the next start.
+    s.lastScan = now;
     s.scanning = true;
     ScanDump().send(L"type=scandisk|begin scan disk");
     ScanVolumes();
     ScanDump().send(L"type=scandisk|end scan disk");
-    s.lastScan = now;
-    WriteSettingInt(L"last_scan_timestamp", static_cast<int>(now));
+    s.scanStamp = now;
     CFileIndex::Instance().insertedCounter() = 0;
     s.accepted = 0;
     return 0;
@@ -154,11 +221,18 @@ double ScanProgress() {
     return share > 1.0 ? 1.0 : share;
 }
 
-int CatalogPass() {
+namespace {
+
+int RunCatalogPass() {
     Schedule& s = State();
     CFileIndex& index = CFileIndex::Instance();
     WalkStep(s.newPaths);
     ScanIfDue();
+    if (index.stopRequested()) {
+        s.scanStamp = 0;
+        if (s.scanning) EndScan();
+        return 0;
+    }
     std::vector<std::wstring> removed, changed;
     CollectChanges(s.newPaths, removed, changed);
     ApplyRemovals(index, removed, changed);
@@ -166,7 +240,8 @@ int CatalogPass() {
     bool scanning = s.scanning;
     size_t files = scanning ? ScannedFileCount() : 0;
     DumpCatalog(L"type=catalogfile|begin catalog file,scan files=", files);
-    std::map<std::wstring, Pending> pending;
+    std::map<std::wstring, Pending> pending = std::move(s.retained);
+    s.retained.clear();
     if (scanning) {
         ClassifyScanned(index, pending);
     } else {
@@ -175,12 +250,13 @@ int CatalogPass() {
     DumpCatalog(L"type=catalogfile|end catalog file,scan files=", files);
 
     std::wstring timings = Store(index, pending, scanning);
+    Retain(pending);
     if (scanning) {
-        ReportIndexCreateTime(timings);
-        ScanDump().send(timings);
-        s.scanning = false;
-        s.accepted = 0;
-        ReleaseScanData();
+        if (!index.stopRequested()) {
+            ReportIndexCreateTime(timings);
+            ScanDump().send(timings);
+        }
+        EndScan();
     }
     clock_t now = clock();
     if ((now - s.lastHotRefresh) / 1000.0 > 600) {
@@ -188,4 +264,26 @@ int CatalogPass() {
         s.lastHotRefresh = now;
     }
     return 0;
+}
+
+}  // namespace
+
+// A pass that fails (above all for want of memory during a scan) gives up
+// its scan and leaves the databases and the names in memory as they are; the
+// next pass starts afresh. The scan's time is not written, so the next start
+// scans again.
+int CatalogPass() {
+    std::wstring what;
+    try {
+        return RunCatalogPass();
+    } catch (const std::exception& e) {
+        what = Narrow(e.what());
+    } catch (...) {
+        what = L"unknown exception";
+    }
+    DiagLog(L"catalog|pass failed: " + what);
+    Schedule& s = State();
+    s.scanStamp = 0;
+    if (s.scanning) EndScan();
+    return -1;
 }

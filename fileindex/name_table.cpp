@@ -1,11 +1,11 @@
 #include "fileindex/name_table.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 
 #include "fileindex/like_pattern.h"
+#include "fileindex/name_scan.h"
 #include "fileindex/sql_statement.h"
+#include "fileindex/top_rows.h"
 
 namespace {
 
@@ -14,8 +14,17 @@ constexpr int kTableCount = 5;
 constexpr size_t kCompactAfter = 4096;
 constexpr uint32_t kEmptyBucket = 0xFFFFFFFFu;
 constexpr uint32_t kRemovedBucket = 0xFFFFFFFEu;
-// A search waits this long for the names being read at start.
-constexpr std::chrono::seconds kLoadWait{5};
+// Rows read from the database between two takings of the lock while the
+// names load: a search waits at most for one such chunk.
+constexpr size_t kLoadChunk = 4096;
+// Raises kept for rows not handed over yet: more than a batch's chunk of
+// rows, which the worker hands over a few thousand at a time.
+constexpr size_t kEarlyRaisesKept = 16384;
+// What one entry of a node-based map costs, roughly, for the figures.
+constexpr size_t kMapEntryBytes = 32;
+constexpr size_t kRecentFolders = 1024;
+
+uint64_t RowKey(int table, int32_t id) { return (uint64_t(uint32_t(table)) << 32) | uint32_t(id); }
 
 void FoldAppend(std::string& out, std::string_view text) {
     size_t begin = out.size();
@@ -30,21 +39,33 @@ std::string_view ZeroEnded(const std::string& buffer, size_t offset) {
     return std::string_view(buffer.c_str() + offset);
 }
 
+uint32_t HashBytes(std::string_view bytes) {
+    uint32_t h = 2166136261u;
+    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
 }  // namespace
 
 void NameTable::Clear() {
     names_.clear();
     folders_.clear();
-    lastFolder_ = 0;
-    slots_.clear();
+    codec_.Clear();
+    rows_.clear();
+    marks_.clear();
+    bigPriorities_.clear();
     buckets_.assign(1024, kEmptyBucket);
     bucketsTaken_ = 0;
     dead_ = 0;
+    recentFolders_.assign(kRecentFolders, 0);
 }
 
 void NameTable::Load(sqlite3* db) {
-    std::lock_guard<std::mutex> hold(lock_);
-    Clear();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        Clear();
+    }
+    std::vector<NameRow> chunk;
     for (int t = 0; t < kTableCount; ++t) {
         std::string sql = "select id,filename,fullpath,priority,filehide from fileindex" + std::to_string(t) + ";";
         SqlStatement rows(db, sql.c_str());
@@ -53,106 +74,145 @@ void NameTable::Load(sqlite3* db) {
             // A row without a name matches no LIKE; only filehide 0 counts as shown.
             if (sqlite3_column_type(row, 1) == SQLITE_NULL) continue;
             bool hidden = sqlite3_column_type(row, 4) == SQLITE_NULL || sqlite3_column_int64(row, 4) != 0;
-            AddLocked(t, static_cast<int32_t>(sqlite3_column_int64(row, 0)), rows.ColumnText(1), rows.ColumnText(2),
-                      sqlite3_column_int64(row, 3), hidden);
+            chunk.push_back(NameRow{t, static_cast<int32_t>(sqlite3_column_int64(row, 0)), rows.ColumnText(1),
+                                    rows.ColumnText(2), sqlite3_column_int64(row, 3), hidden});
+            if (chunk.size() == kLoadChunk) {
+                Add(chunk);
+                chunk.clear();
+            }
         }
     }
+    Add(chunk);
+    std::lock_guard<std::mutex> hold(lock_);
     names_.shrink_to_fit();
     folders_.shrink_to_fit();
-    slots_.shrink_to_fit();
-    loaded_ = true;
-    loadedSignal_.notify_all();
+    rows_.shrink_to_fit();
+    marks_.shrink_to_fit();
+    // Buckets for the rows there are, with room for a quarter more.
+    Reindex((rows_.size() - dead_) * 5 / 4 + 1024);
 }
 
 void NameTable::Add(const std::vector<NameRow>& rows) {
     std::lock_guard<std::mutex> hold(lock_);
     Reserve(rows.size());
-    for (const NameRow& row : rows) AddLocked(row.table, row.id, row.name, row.path, row.priority, row.hidden);
+    for (const NameRow& row : rows) AddLocked(row);
 }
 
 void NameTable::Reserve(size_t more) {
     if (buckets_.empty()) Clear();
-    size_t capacity = buckets_.size();
-    while ((slots_.size() - dead_ + more) * 10 > capacity * 7) capacity *= 2;
-    if (capacity != buckets_.size()) Reindex(capacity);
+    size_t living = rows_.size() - dead_ + more;
+    if ((bucketsTaken_ + more) * 5 > buckets_.size() * 4) Reindex(living * 3 / 2 + 1024);
 }
 
-// A scan stores a folder's files one after another: a folder equal to the
-// previous row's is kept once.
+// Folders are stored as codes; a code equal to one stored lately is kept once.
 uint32_t NameTable::StoreFolder(std::string_view folder) {
-    if (!folders_.empty() && ZeroEnded(folders_, lastFolder_) == folder) return lastFolder_;
-    lastFolder_ = static_cast<uint32_t>(folders_.size());
-    folders_.append(folder.substr(0, folder.find('\0')));
-    folders_.push_back('\0');
-    return lastFolder_;
+    code_.clear();
+    codec_.Encode(folder, code_);
+    uint32_t& recent = recentFolders_[HashBytes(code_) % recentFolders_.size()];
+    if (recent && folders_.compare(recent - 1, code_.size(), code_) == 0) return recent - 1;
+    uint32_t at = static_cast<uint32_t>(folders_.size());
+    folders_ += code_;
+    recent = at + 1;
+    return at;
 }
 
-void NameTable::AddLocked(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority,
-                          bool hidden) {
+void NameTable::AddLocked(const NameRow& row) {
     if (buckets_.empty()) Clear();
-    if (FindSlot(table, id)) return;
-    Slot slot{static_cast<uint32_t>(names_.size()), 0, id, static_cast<uint8_t>(table), kAlive, priority};
-    if (hidden) slot.flags |= kHidden;
-    FoldAppend(names_, name);
+    if (FindRow(row.table, row.id) >= 0) return;
+    Row stored{static_cast<uint32_t>(names_.size()), 0, row.id, 0};
+    uint8_t mark = static_cast<uint8_t>((row.table & kTableBits) | kAlive | (row.hidden ? kHidden : 0));
+    FoldAppend(names_, row.name);
     // The path is the folder followed by the name, except in rows whose two
     // columns disagree; those keep the whole path.
-    std::string_view stored = ZeroEnded(names_, slot.name);
-    bool split = path.size() >= name.size() && path.substr(path.size() - name.size()) == name && stored == name;
-    slot.folder = StoreFolder(split ? path.substr(0, path.size() - name.size()) : path);
-    if (!split) slot.flags |= kWholePath;
-    slots_.push_back(slot);
-    IndexSlot(static_cast<uint32_t>(slots_.size() - 1));
+    std::string_view name = row.name;
+    std::string_view path = row.path;
+    bool split = path.size() >= name.size() && path.substr(path.size() - name.size()) == name &&
+                 ZeroEnded(names_, stored.name) == name;
+    stored.folder = StoreFolder(split ? path.substr(0, path.size() - name.size()) : path);
+    if (!split) mark |= kWholePath;
+    rows_.push_back(stored);
+    marks_.push_back(mark);
+    uint32_t at = static_cast<uint32_t>(rows_.size() - 1);
+    SetPriorityOf(at, ArrivingPriority(row.table, row.id, row.priority));
+    IndexRow(at);
+}
+
+int64_t NameTable::PriorityOf(uint32_t row) const {
+    int32_t priority = rows_[row].priority;
+    if (priority != kPriorityAside) return priority;
+    auto it = bigPriorities_.find(row);
+    return it == bigPriorities_.end() ? priority : it->second;
+}
+
+void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
+    if (priority > INT32_MIN && priority <= INT32_MAX) {
+        if (rows_[row].priority == kPriorityAside) bigPriorities_.erase(row);
+        rows_[row].priority = static_cast<int32_t>(priority);
+    } else {
+        rows_[row].priority = kPriorityAside;
+        bigPriorities_[row] = priority;
+    }
 }
 
 size_t NameTable::Bucket(int table, int32_t id) const {
-    uint64_t key = (uint64_t(uint32_t(table)) << 32) | uint32_t(id);
-    key *= 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(key >> 20) & (buckets_.size() - 1);
+    uint64_t key = RowKey(table, id) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(((key >> 32) * buckets_.size()) >> 32);
 }
 
-NameTable::Slot* NameTable::FindSlot(int table, int32_t id) {
-    if (buckets_.empty()) return nullptr;
-    for (size_t b = Bucket(table, id);; b = (b + 1) & (buckets_.size() - 1)) {
+int64_t NameTable::FindRow(int table, int32_t id) const {
+    if (buckets_.empty()) return -1;
+    for (size_t b = Bucket(table, id);; b = b + 1 == buckets_.size() ? 0 : b + 1) {
         uint32_t at = buckets_[b];
-        if (at == kEmptyBucket) return nullptr;
-        if (at != kRemovedBucket && slots_[at].id == id && slots_[at].table == table) return &slots_[at];
+        if (at == kEmptyBucket) return -1;
+        if (at != kRemovedBucket && rows_[at].id == id && (marks_[at] & kTableBits) == table) return at;
     }
 }
 
-void NameTable::IndexSlot(uint32_t slot) {
-    // At most 70% of the buckets taken, so that a probe ends soon.
-    if ((bucketsTaken_ + 1) * 10 > buckets_.size() * 7) {
-        size_t capacity = buckets_.size();
-        while ((slots_.size() - dead_) * 10 * 2 > capacity * 7) capacity *= 2;
-        Reindex(capacity);
-        return;  // the new slot is among those indexed
+void NameTable::IndexRow(uint32_t row) {
+    // At most 80% of the buckets taken, so that a probe ends soon.
+    if ((bucketsTaken_ + 1) * 5 > buckets_.size() * 4) {
+        Reindex((rows_.size() - dead_) * 3 / 2 + 1024);
+        return;  // the new row is among those indexed
     }
-    size_t b = Bucket(slots_[slot].table, slots_[slot].id);
-    while (buckets_[b] != kEmptyBucket && buckets_[b] != kRemovedBucket) b = (b + 1) & (buckets_.size() - 1);
+    size_t b = Bucket(marks_[row] & kTableBits, rows_[row].id);
+    while (buckets_[b] != kEmptyBucket && buckets_[b] != kRemovedBucket) b = b + 1 == buckets_.size() ? 0 : b + 1;
     if (buckets_[b] == kEmptyBucket) ++bucketsTaken_;
-    buckets_[b] = slot;
+    buckets_[b] = row;
 }
 
 void NameTable::Reindex(size_t capacity) {
     buckets_.assign(capacity, kEmptyBucket);
+    buckets_.shrink_to_fit();
     bucketsTaken_ = 0;
-    for (uint32_t i = 0; i < slots_.size(); ++i) {
-        if (!(slots_[i].flags & kAlive)) continue;
-        size_t b = Bucket(slots_[i].table, slots_[i].id);
-        while (buckets_[b] != kEmptyBucket) b = (b + 1) & (capacity - 1);
+    for (uint32_t i = 0; i < rows_.size(); ++i) {
+        if (!(marks_[i] & kAlive)) continue;
+        size_t b = Bucket(marks_[i] & kTableBits, rows_[i].id);
+        while (buckets_[b] != kEmptyBucket) b = b + 1 == capacity ? 0 : b + 1;
         buckets_[b] = i;
         ++bucketsTaken_;
     }
 }
 
+int64_t NameTable::ArrivingPriority(int table, int32_t id, int64_t priority) {
+    if (earlyRaises_.empty()) return priority;
+    auto it = earlyRaises_.find(RowKey(table, id));
+    if (it == earlyRaises_.end()) return priority;
+    priority = std::max(priority, it->second);
+    earlyRaises_.erase(it);
+    return priority;
+}
+
 void NameTable::Remove(int table, int32_t id) {
     std::lock_guard<std::mutex> hold(lock_);
+    // A raise that waited for this row died with it.
+    ArrivingPriority(table, id, 0);
     if (buckets_.empty()) return;
-    for (size_t b = Bucket(table, id);; b = (b + 1) & (buckets_.size() - 1)) {
+    for (size_t b = Bucket(table, id);; b = b + 1 == buckets_.size() ? 0 : b + 1) {
         uint32_t at = buckets_[b];
         if (at == kEmptyBucket) return;
-        if (at != kRemovedBucket && slots_[at].id == id && slots_[at].table == table) {
-            slots_[at].flags &= static_cast<uint8_t>(~kAlive);
+        if (at != kRemovedBucket && rows_[at].id == id && (marks_[at] & kTableBits) == table) {
+            marks_[at] &= static_cast<uint8_t>(~kAlive);
+            if (rows_[at].priority == kPriorityAside) bigPriorities_.erase(at);
             buckets_[b] = kRemovedBucket;
             ++dead_;
             CompactIfSparse();
@@ -163,111 +223,131 @@ void NameTable::Remove(int table, int32_t id) {
 
 void NameTable::SetPriority(int table, int32_t id, int64_t priority) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (Slot* slot = FindSlot(table, id)) slot->priority = priority;
+    int64_t row = FindRow(table, id);
+    if (row >= 0) {
+        SetPriorityOf(static_cast<uint32_t>(row), priority);
+        return;
+    }
+    priority = ArrivingPriority(table, id, priority);
+    if (earlyRaises_.size() >= kEarlyRaisesKept) earlyRaises_.erase(earlyRaises_.begin());
+    earlyRaises_[RowKey(table, id)] = priority;
 }
 
 void NameTable::SetHidden(int table, int32_t id, bool hidden) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (Slot* slot = FindSlot(table, id)) slot->flags = hidden ? (slot->flags | kHidden) : (slot->flags & ~kHidden);
+    int64_t row = FindRow(table, id);
+    if (row < 0) return;
+    uint8_t& mark = marks_[static_cast<size_t>(row)];
+    mark = static_cast<uint8_t>(hidden ? (mark | kHidden) : (mark & ~kHidden));
 }
 
 void NameTable::CompactIfSparse() {
-    if (dead_ < kCompactAfter || dead_ * 2 < slots_.size()) return;
-    std::vector<Slot> living;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i].flags & kAlive) living.push_back(slots_[i]);
-    }
+    if (dead_ < kCompactAfter || dead_ * 2 < rows_.size()) return;
     std::string names;
     std::string folders;
-    names.swap(names_);
-    folders.swap(folders_);
-    size_t capacity = buckets_.size();
-    Clear();
-    for (Slot slot : living) {
-        std::string_view name = ZeroEnded(names, slot.name);
-        slot.name = static_cast<uint32_t>(names_.size());
-        names_.append(name.data(), name.size());
-        names_.push_back('\0');
-        slot.folder = StoreFolder(ZeroEnded(folders, slot.folder));
-        slots_.push_back(slot);
+    std::vector<Row> rows;
+    std::vector<uint8_t> marks;
+    std::unordered_map<uint32_t, int64_t> big;
+    uint32_t lastOld = UINT32_MAX;
+    uint32_t lastNew = 0;
+    for (uint32_t i = 0; i < rows_.size(); ++i) {
+        if (!(marks_[i] & kAlive)) continue;
+        Row row = rows_[i];
+        std::string_view name = ZeroEnded(names_, row.name);
+        row.name = static_cast<uint32_t>(names.size());
+        names.append(name.data(), name.size());
+        names.push_back('\0');
+        // Rows that shared a code share it still; codes stay valid, as the
+        // dictionary is kept.
+        if (row.folder != lastOld) {
+            lastOld = row.folder;
+            lastNew = static_cast<uint32_t>(folders.size());
+            folders.append(folders_, row.folder, FolderCodec::CodeLength(folders_.data() + row.folder));
+        }
+        row.folder = lastNew;
+        if (row.priority == kPriorityAside) big[static_cast<uint32_t>(rows.size())] = PriorityOf(i);
+        rows.push_back(row);
+        marks.push_back(marks_[i]);
     }
-    Reindex(capacity);
+    names_.swap(names);
+    folders_.swap(folders);
+    rows_.swap(rows);
+    marks_.swap(marks);
+    bigPriorities_.swap(big);
+    dead_ = 0;
+    recentFolders_.assign(kRecentFolders, 0);
+    Reindex(rows_.size() * 3 / 2 + 1024);
 }
 
-// Matches come in order of their place in names_: the search for the slot
-// of the next one gallops on from the previous slot instead of bisecting the
-// whole table. slots_[from] starts at or before `at`.
-size_t NameTable::SlotAt(size_t from, size_t at) const {
+// Matches come in order of their place in names_: the search for the row
+// of the next one gallops on from the previous row instead of bisecting the
+// whole table. rows_[from] starts at or before `at`.
+uint32_t NameTable::RowAt(uint32_t from, size_t at) const {
     size_t low = from;
     size_t step = 1;
-    while (low + step < slots_.size() && slots_[low + step].name <= at) {
+    while (low + step < rows_.size() && rows_[low + step].name <= at) {
         low += step;
         step *= 2;
     }
-    auto end = slots_.begin() + static_cast<ptrdiff_t>(std::min(low + step, slots_.size()));
-    auto after = std::upper_bound(slots_.begin() + static_cast<ptrdiff_t>(low), end, at,
-                                  [](size_t offset, const Slot& slot) { return offset < slot.name; });
-    return static_cast<size_t>(after - slots_.begin()) - 1;
+    auto end = rows_.begin() + static_cast<ptrdiff_t>(std::min(low + step, rows_.size()));
+    auto after = std::upper_bound(rows_.begin() + static_cast<ptrdiff_t>(low), end, at,
+                                  [](size_t offset, const Row& row) { return offset < row.name; });
+    return static_cast<uint32_t>(after - rows_.begin()) - 1;
 }
 
-std::string_view NameTable::NameOf(size_t slot) const { return ZeroEnded(names_, slots_[slot].name); }
-
-std::string NameTable::PathOf(const Slot& slot) const {
-    std::string path(ZeroEnded(folders_, slot.folder));
-    if (!(slot.flags & kWholePath)) path += ZeroEnded(names_, slot.name);
+std::string NameTable::PathOf(uint32_t row) const {
+    std::string path;
+    codec_.Decode(folders_.data() + rows_[row].folder, path);
+    if (!(marks_[row] & kWholePath)) path += ZeroEnded(names_, rows_[row].name);
     return path;
 }
 
-// Calls accept(slot) for every slot whose name matches, living or not.
+// Calls accept(row) for every row whose name matches, living or not, in
+// row order.
 template <typename Accept>
 void NameTable::Collect(std::string_view keyword, bool prefix, Accept accept) const {
     std::string key = FoldAsciiCase(keyword);
+    const char* names = names_.c_str();
     if (HasLikeWildcard(key)) {
         std::string pattern = prefix ? key + "%" : "%" + key + "%";
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            if (LikeMatches(pattern, NameOf(i))) accept(i);
+        for (uint32_t i = 0; i < rows_.size(); ++i) {
+            if (LikeMatches(pattern, ZeroEnded(names_, rows_[i].name))) accept(i);
         }
     } else if (prefix && !key.empty()) {
         // Each name ends in a zero byte, which the keyword never holds.
-        const char* names = names_.c_str();
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            const char* name = names + slots_[i].name;
-            if (name[0] == key[0] && std::strncmp(name, key.c_str(), key.size()) == 0) accept(i);
+        for (uint32_t i = 0; i < rows_.size(); ++i) {
+            const char* name = names + rows_[i].name;
+            if (name[0] == key[0] && std::char_traits<char>::compare(name, key.c_str(), key.size()) == 0) accept(i);
         }
-    } else if (!key.empty()) {
+    } else if (!key.empty() && key.find('\0') == std::string::npos) {
         // One pass over all names at memory speed; a match cannot span two
         // names because the keyword holds no zero byte.
-        size_t slot = 0;
-        for (size_t at = names_.find(key); at != std::string::npos; ++slot) {
-            slot = SlotAt(slot, at);
-            accept(slot);
-            size_t next = slot + 1 < slots_.size() ? slots_[slot + 1].name : names_.size();
-            at = names_.find(key, next);
+        const char* end = names + names_.size();
+        uint32_t row = 0;
+        for (const char* at = FindKey(names, end, key); at != end;) {
+            row = RowAt(row, static_cast<size_t>(at - names));
+            accept(row);
+            const char* next = row + 1 < rows_.size() ? names + rows_[row + 1].name : end;
+            at = FindKey(next, end, key);
         }
-    } else {
-        for (size_t i = 0; i < slots_.size(); ++i) accept(i);
+    } else if (key.empty()) {
+        for (uint32_t i = 0; i < rows_.size(); ++i) accept(i);
     }
 }
 
 std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable) const {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (!loadedSignal_.wait_for(hold, kLoadWait, [this] { return loaded_; })) return {};
-    std::vector<uint32_t> candidates[kTableCount];
-    Collect(keyword, prefix, [&](size_t i) {
-        const Slot& slot = slots_[i];
-        if ((slot.flags & kAlive) && (showHidden || !(slot.flags & kHidden)) && slot.table < kTableCount)
-            candidates[slot.table].push_back(static_cast<uint32_t>(i));
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<TopRows> picks(kTableCount, TopRows(perTable));
+    Collect(keyword, prefix, [&](uint32_t i) {
+        uint8_t mark = marks_[i];
+        unsigned table = mark & kTableBits;
+        if ((mark & kAlive) && (showHidden || !(mark & kHidden)) && table < kTableCount)
+            picks[table].Offer(i, PriorityOf(i));
     });
-    auto better = [this](uint32_t a, uint32_t b) {
-        return slots_[a].priority != slots_[b].priority ? slots_[a].priority > slots_[b].priority : a < b;
-    };
     std::vector<NameHit> hits;
-    for (auto& table : candidates) {
-        size_t n = std::min(perTable, table.size());
-        std::partial_sort(table.begin(), table.begin() + static_cast<ptrdiff_t>(n), table.end(), better);
-        for (size_t k = 0; k < n; ++k) {
-            const Slot& slot = slots_[table[k]];
-            hits.push_back(NameHit{slot.table, slot.id, slot.priority, PathOf(slot)});
+    for (auto& pick : picks) {
+        for (uint32_t i : pick.Sorted()) {
+            hits.push_back(NameHit{marks_[i] & kTableBits, rows_[i].id, PriorityOf(i), PathOf(i)});
         }
     }
     return hits;
@@ -275,11 +355,13 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
 
 size_t NameTable::rows() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return slots_.size() - dead_;
+    return rows_.size() - dead_;
 }
 
 size_t NameTable::bytes() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return names_.capacity() + folders_.capacity() + slots_.capacity() * sizeof(Slot) +
-           buckets_.capacity() * sizeof(uint32_t);
+    return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
+           marks_.capacity() + buckets_.capacity() * sizeof(uint32_t) +
+           recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
+           (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes;
 }

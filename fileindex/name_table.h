@@ -6,12 +6,14 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "fileindex/folder_codec.h"
 
 struct NameHit {
     int table;
@@ -32,12 +34,17 @@ struct NameRow {
 
 class NameTable {
 public:
-    // Replaces the contents with every row of the five tables. Until the
-    // first load ends, Find waits for it (a few seconds at most).
+    // Replaces the contents with every row of the five tables. The rows
+    // arrive in chunks: meanwhile Find answers from those already read and
+    // waits at most for one chunk, never for the whole load.
     void Load(sqlite3* db);
     // Rows the database has just stored; each (table, id) is new.
     void Add(const std::vector<NameRow>& rows);
     void Remove(int table, int32_t id);
+    // The priority the database now holds for a row, whichever thread wrote
+    // it. A row that is stored but not handed over yet (by Add or Load) gets
+    // it when it arrives, unless it arrives with a higher one: priorities of
+    // a stored row only grow.
     void SetPriority(int table, int32_t id, int64_t priority);
     void SetHidden(int table, int32_t id, bool hidden);
 
@@ -53,43 +60,53 @@ public:
     size_t bytes() const;
 
 private:
-    enum : uint8_t { kAlive = 1, kHidden = 2, kWholePath = 4 };
-    struct Slot {
+    // The mark byte of a row: its table in the low bits, then its state.
+    // Bits 6 and 7 are free for later marks of a name (its script, say).
+    enum : uint8_t { kTableBits = 7, kAlive = 8, kHidden = 16, kWholePath = 32 };
+    // Priorities that do not fit 32 bits (files the user opened) are kept
+    // aside; this value in Row::priority points there.
+    static constexpr int32_t kPriorityAside = INT32_MIN;
+    struct Row {
         uint32_t name;    // offset in names_
-        uint32_t folder;  // offset in folders_: the folder part of the path, or all of it with kWholePath
+        uint32_t folder;  // offset in folders_ of the folder's code, or the whole path's with kWholePath
         int32_t id;
-        uint8_t table;
-        uint8_t flags;
-        int64_t priority;
+        int32_t priority;
     };
 
     void Clear();
     // Room for `more` rows in the bucket array, so that it grows once.
     void Reserve(size_t more);
-    void AddLocked(int table, int32_t id, std::string_view name, std::string_view path, int64_t priority,
-                   bool hidden);
-    Slot* FindSlot(int table, int32_t id);
-    size_t SlotAt(size_t from, size_t at) const;
-    std::string_view NameOf(size_t slot) const;
-    std::string PathOf(const Slot& slot) const;
+    void AddLocked(const NameRow& row);
+    int64_t ArrivingPriority(int table, int32_t id, int64_t priority);
+    int64_t PriorityOf(uint32_t row) const;
+    void SetPriorityOf(uint32_t row, int64_t priority);
     uint32_t StoreFolder(std::string_view folder);
+    std::string PathOf(uint32_t row) const;
     void CompactIfSparse();
+    uint32_t RowAt(uint32_t from, size_t at) const;
     template <typename Accept>
     void Collect(std::string_view keyword, bool prefix, Accept accept) const;
 
-    // Open addressing from (table, id) to a slot index.
+    // Open addressing from (table, id) to a row number.
     size_t Bucket(int table, int32_t id) const;
-    void IndexSlot(uint32_t slot);
+    int64_t FindRow(int table, int32_t id) const;
+    void IndexRow(uint32_t row);
     void Reindex(size_t capacity);
 
     mutable std::mutex lock_;
-    mutable std::condition_variable loadedSignal_;
-    bool loaded_ = false;
-    std::string names_;    // each name followed by a zero byte, in slot order
-    std::string folders_;  // folders, each followed by a zero byte; runs of rows share one
-    uint32_t lastFolder_ = 0;
-    std::vector<Slot> slots_;
+    std::string names_;    // each name followed by a zero byte, in row order
+    std::string folders_;  // folder codes of codec_
+    FolderCodec codec_;
+    std::vector<Row> rows_;
+    std::vector<uint8_t> marks_;
+    std::unordered_map<uint32_t, int64_t> bigPriorities_;
     std::vector<uint32_t> buckets_;
     size_t bucketsTaken_ = 0;  // living and removed entries
     size_t dead_ = 0;
+    // The folders stored last, by a hash of their code: a scan stores the
+    // files of a folder close together, and those share one code.
+    std::vector<uint32_t> recentFolders_;
+    std::string code_;  // scratch for StoreFolder
+    // Raises of rows not handed over yet, by (table, id).
+    std::unordered_map<uint64_t, int64_t> earlyRaises_;
 };

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "fileindex/file_index.h"
 #include "fileindex/usn_record.h"
 #include "fileindex/volume_device.h"
 #include "infra/diag_log.h"
@@ -107,6 +108,7 @@ bool CVolumeReader::EnumerateJournal(int drive) {
     bool answered = false;
     uint8_t* buffer = nullptr;
     for (;;) {
+        if (CFileIndex::Instance().stopRequested()) return true;
         if (!buffer) buffer = scan_.NewBuffer(usn::kEnumBufferSize);
         DWORD returned = 0;
         if (!device_.Control(volume.handle, FSCTL_ENUM_USN_DATA, &input, sizeof input, buffer,

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <exception>
+#include <string>
 
 #include "catalog/catalog_worker.h"
 #include "catalog/shortcut_monitor.h"
@@ -20,11 +22,13 @@ CPwThreadPool::CPwThreadPool() : lastCatalogRefresh_(clock()) {}
 
 CPwThreadPool::~CPwThreadPool() {
     stop_ = true;
+    CFileIndex::Instance().RequestStop(true);
     if (worker_.joinable()) worker_.join();
 }
 
 int CPwThreadPool::Start() {
     CFileIndex& index = CFileIndex::Instance();
+    index.RequestStop(false);
     index.BuildExtensionTable();
     index.OpenDatabases(CFileIndex::NameLoading::Later);
     worker_ = std::thread(&CPwThreadPool::WorkerMain, this);
@@ -50,22 +54,35 @@ void CPwThreadPool::Prepare() {
 
 void CPwThreadPool::Loop() {
     while (!stopping()) {
-        if (RefreshSoftwareCatalogIfDue(lastCatalogRefresh_)) CFileIndex::Instance().ImportCatalogFolders();
-        CatalogPass();
-        DrainMonitorMessages();
+        Guarded(L"pass", [this] {
+            if (RefreshSoftwareCatalogIfDue(lastCatalogRefresh_)) CFileIndex::Instance().ImportCatalogFolders();
+            CatalogPass();
+            DrainMonitorMessages();
+        });
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+    }
+}
+
+// A step that fails is logged and the worker goes on: the databases and the
+// names in memory stay open for the window thread until the loop ends.
+template <typename Step>
+void CPwThreadPool::Guarded(const wchar_t* what, Step step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        std::wstring text;
+        for (const char* c = e.what(); c && *c; ++c) text.push_back(static_cast<unsigned char>(*c));
+        DiagLog(L"worker|" + std::wstring(what) + L" failed: " + text);
+    } catch (...) {
+        DiagLog(L"worker|" + std::wstring(what) + L" failed");
     }
 }
 
 void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
     ::CoInitialize(nullptr);
-    try {
-        CFileIndex::Instance().LoadNames();
-        pool->Prepare();
-        pool->Loop();
-    } catch (...) {
-        DiagLog(L"worker|stopped by an exception");
-    }
+    Guarded(L"names", [] { CFileIndex::Instance().LoadNames(); });
+    Guarded(L"preparation", [pool] { pool->Prepare(); });
+    pool->Loop();
     CFileIndex::Instance().CloseDatabases();
     ::CoUninitialize();
 }

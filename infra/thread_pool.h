@@ -13,7 +13,8 @@ public:
     CPwThreadPool& operator=(const CPwThreadPool&) = delete;
 
     int Start();
-    // Sets the stop flag and destroys the pool (the worker is joined).
+    // Sets the stop flag and destroys the pool: the worker is joined once
+    // its index work reached a batch boundary.
     static void Stop(CPwThreadPool* pool);
     bool stopping() const { return stop_.load(std::memory_order_relaxed); }
 
@@ -24,6 +25,8 @@ private:
     void Prepare();
     // Until the stop flag: catalogue refresh, catalog pass, pump, 10 ms.
     void Loop();
+    template <typename Step>
+    static void Guarded(const wchar_t* what, Step step);
 
     std::thread worker_;
     std::atomic<bool> stop_{false};

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "infra/diag_log.h"
+#include "infra/thread_pool.h"
 #include "online/web_search.h"
 #include "searchui/categories.h"
 #include "searchui/dialogs/small_dialogs.h"
@@ -265,6 +266,11 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
     switch (msg) {
     case WM_CLOSE:
     case kMsgCloseProgram: CloseProgram(true); result = TRUE; return true;
+    case WM_ENDSESSION:
+        // The process may end as soon as this returns: the worker is stopped
+        // at a batch boundary first, so no index transaction is left open.
+        if (wp) CPwThreadPool::Stop(g_threadPool.exchange(nullptr));
+        return true;
     case CImageButton::kPressedMessage: OnButtonPressed(reinterpret_cast<HWND>(wp)); return true;
     case kMsgHideBox: HideBox(); return true;
     case kMsgApplyTopMost:

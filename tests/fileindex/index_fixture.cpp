@@ -23,8 +23,9 @@ void IndexFixture::Insert(const wchar_t* category, const std::vector<std::wstrin
                           const std::vector<int>* hidden) {
     std::deque<PendingEntry> entries;
     for (const auto& p : paths) entries.push_back(PendingEntry{p, 0});
+    std::vector<int> flags = hidden ? *hidden : std::vector<int>{};
     int32_t counter = 0;
-    ASSERT_EQ(InsertRecords(db(category), entries, hidden, counter), 0);
+    ASSERT_EQ(InsertRecords(db(category), entries, hidden ? &flags : nullptr, counter), 0);
 }
 
 std::wstring IndexFixture::MakeFile(const std::wstring& relative) {

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "catalog/sysinfo/text.h"
@@ -172,4 +177,124 @@ TEST_F(NameTableIndex, RowsOfEarlierWritersKeepTheirPaths) {
         EXPECT_EQ(Ids(table->Find("REPORT", true, showHidden, 16)), SqlIds(db(L"document"), "REPORT%", showHidden));
     }
     EXPECT_EQ(table->Find("report", true, false, 16).size(), 3u);
+}
+
+namespace {
+
+// Fills fileindex0 and fileindex1 with `perTable` rows each, named n<i>.txt.
+void FillTwoTables(sqlite3* db, int perTable) {
+    for (int t = 0; t < 2; ++t) {
+        std::string sql = "with recursive c(x) as (select 1 union all select x+1 from c where x<" +
+                          std::to_string(perTable) + ") insert into fileindex" + std::to_string(t) + " select x+" +
+                          std::to_string(t * perTable) + ",'n'||(x+" + std::to_string(t * perTable) +
+                          ")||'.txt','c:\\d\\n'||(x+" + std::to_string(t * perTable) + ")||'.txt',100000,0 from c;";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+}
+
+// Stops the load once it reads the second table, lets the test search, and
+// goes on when the search is done (or after ten seconds).
+struct LoadPause {
+    std::mutex lock;
+    std::condition_variable signal;
+    bool paused = false;
+    bool searched = false;
+
+    static int OnProgress(void* self) {
+        auto* pause = static_cast<LoadPause*>(self);
+        sqlite3_stmt* running = nullptr;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(pause->db, nullptr); s; s = sqlite3_next_stmt(pause->db, s)) {
+            if (sqlite3_stmt_busy(s)) running = s;
+        }
+        if (!running || std::string(sqlite3_sql(running)).find("fileindex1") == std::string::npos) return 0;
+        std::unique_lock<std::mutex> hold(pause->lock);
+        if (pause->paused) return 0;
+        pause->paused = true;
+        pause->signal.notify_all();
+        pause->signal.wait_for(hold, std::chrono::seconds(10), [pause] { return pause->searched; });
+        return 0;
+    }
+    sqlite3* db = nullptr;
+};
+
+}  // namespace
+
+// A search during the load answers at once from the rows read so far (here
+// all of the first table, in whole chunks), and completely after it.
+TEST_F(NameTableIndex, SearchesAnswerWhileTheNamesLoad) {
+    const int perTable = 10000;
+    FillTwoTables(db(L"document"), perTable);
+    LoadPause pause;
+    pause.db = db(L"document");
+    sqlite3_progress_handler(pause.db, 100, &LoadPause::OnProgress, &pause);
+    NameTable table;
+    std::thread loader([&] { table.Load(pause.db); });
+    size_t during = 0;
+    {
+        std::unique_lock<std::mutex> hold(pause.lock);
+        ASSERT_TRUE(pause.signal.wait_for(hold, std::chrono::seconds(30), [&] { return pause.paused; }));
+    }
+    during = table.Find("n", true, false, 1000000).size();
+    {
+        std::lock_guard<std::mutex> hold(pause.lock);
+        pause.searched = true;
+    }
+    pause.signal.notify_all();
+    loader.join();
+    sqlite3_progress_handler(pause.db, 0, nullptr, nullptr);
+    EXPECT_GE(during, static_cast<size_t>(perTable / 4096 * 4096));
+    EXPECT_LT(during, static_cast<size_t>(2 * perTable));
+    EXPECT_EQ(table.Find("n", true, false, 1000000).size(), static_cast<size_t>(2 * perTable));
+    EXPECT_EQ(Ids(table.Find("n1", true, false, 1000000)), SqlIds(pause.db, "n1%", false));
+}
+
+// The worker stores rows and hands them over in chunks; the window raises
+// rows as soon as they are stored, before and after their hand-over. Every
+// raise ends up in memory, whichever came first.
+TEST(NameTable, RaisesBeforeAndAfterTheHandOverAllLand) {
+    const int32_t count = 100000;
+    const int64_t use = int64_t{1} << 32;
+    NameTable table;
+    std::atomic<int32_t> stored{0};
+    std::atomic<int32_t> raisedOnce{0};
+    std::atomic<int32_t> handedOver{0};
+    std::thread raiser([&] {
+        int32_t twice = 0;
+        for (int32_t once = 0; twice < count;) {
+            for (int32_t end = stored; once < end; ++once) table.SetPriority(once % 5, once, 100000 + use);
+            raisedOnce = once;
+            for (int32_t end = handedOver; twice < end; ++twice) table.SetPriority(twice % 5, twice, 100000 + 2 * use);
+            std::this_thread::yield();
+        }
+    });
+    for (int32_t first = 0; first < count; first += 4096) {
+        int32_t end = std::min(count, first + 4096);
+        stored = end;
+        for (int spin = 0; raisedOnce < end && spin < 100000; ++spin) std::this_thread::yield();
+        std::vector<NameRow> rows;
+        for (int32_t id = first; id < end; ++id) {
+            std::string name = "r" + std::to_string(id) + ".txt";
+            rows.push_back(NameRow{id % 5, id, name, "c:\\r\\" + name, 100000, false});
+        }
+        table.Add(rows);
+        handedOver = end;
+    }
+    raiser.join();
+    std::vector<NameHit> all = table.Find("r", true, true, static_cast<size_t>(count));
+    ASSERT_EQ(all.size(), static_cast<size_t>(count));
+    size_t wrong = 0;
+    for (const NameHit& hit : all) wrong += hit.priority != 100000 + 2 * use;
+    EXPECT_EQ(wrong, 0u);
+}
+
+// A raise of a row that is then deleted does not come back with a row of
+// the same id stored later.
+TEST(NameTable, RaiseOfARemovedRowIsForgotten) {
+    NameTable table;
+    table.SetPriority(0, 7, 100000 + (int64_t{1} << 32));
+    table.Remove(0, 7);
+    table.Add({NameRow{0, 7, "a.txt", "c:\\a.txt", 100000, false}});
+    std::vector<NameHit> hits = table.Find("a", true, true, 16);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].priority, 100000);
 }

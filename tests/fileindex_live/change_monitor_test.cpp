@@ -133,13 +133,13 @@ TEST(ChangeBatch, HostileBatchesStopWithoutReadingOutside) {
         EXPECT_FALSE(pending) << c.what;
     }
 
-    // Names longer than 260 characters are cut; the batch goes on after them.
+    // A name of 300 characters is taken whole, and the batch goes on after it.
     Batch longName;
     longName.Add(FILE_ACTION_ADDED, std::wstring(300, L'n')).Add(FILE_ACTION_ADDED, L"next.txt");
     bool pending = false;
     ChangeLists lists = Parse(longName, L"C:\\", pending);
     ASSERT_EQ(lists.added.size(), 2u);
-    EXPECT_EQ(lists.added[0], L"C:\\" + std::wstring(260, L'n'));
+    EXPECT_EQ(lists.added[0], L"C:\\" + std::wstring(300, L'n'));
     EXPECT_EQ(lists.added[1], L"C:\\next.txt");
 }
 
@@ -160,6 +160,15 @@ TEST(ChangeMonitor, ChangesOnDiskReachTheLists) {
     ASSERT_TRUE(::MoveFileW((root + L"x.doc").c_str(), (root + L"y.doc").c_str()));
     ASSERT_TRUE(::DeleteFileW((root + L"gone.doc").c_str()));
     ASSERT_TRUE(::SetFileAttributesW((root + L"plain.doc").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // A file whose name below the root is 300 characters long.
+    std::wstring deep = std::wstring(140, L'd') + L"\\" + std::wstring(140, L'e') + L"\\" + std::wstring(10, L'f') +
+                        L"\\长名字.doc";
+    ASSERT_EQ(deep.size(), 300u);
+    std::wstring longPath = L"\\\\?\\" + root;
+    for (size_t at = 0; (at = deep.find(L'\\', at)) != std::wstring::npos; ++at) {
+        ASSERT_TRUE(::CreateDirectoryW((longPath + deep.substr(0, at)).c_str(), nullptr));
+    }
+    ASSERT_TRUE(WriteFileBytes(longPath + deep, "x"));
 
     std::deque<std::wstring> added;
     Paths removed, changed;
@@ -169,10 +178,11 @@ TEST(ChangeMonitor, ChangesOnDiskReachTheLists) {
     for (int pass = 0; pass < 20; ++pass) {
         monitor.CollectChanges(added, removed, changed);
         if (has(added, root + L"new\\report.txt") && has(added, root + L"y.doc") && has(removed, root + L"x.doc") &&
-            has(removed, root + L"gone.doc") && has(changed, root + L"plain.doc")) {
+            has(removed, root + L"gone.doc") && has(changed, root + L"plain.doc") && has(added, root + deep)) {
             break;
         }
     }
+    EXPECT_TRUE(has(added, root + deep));
     EXPECT_TRUE(has(added, root + L"new"));
     EXPECT_TRUE(has(added, root + L"new\\report.txt"));
     EXPECT_TRUE(has(added, root + L"y.doc"));
@@ -188,4 +198,35 @@ TEST(ChangeMonitor, ChangesOnDiskReachTheLists) {
     EXPECT_EQ(monitor.CollectChanges(added, removed, changed), -1);
     EXPECT_GE(::GetTickCount() - start, 400u);
     EXPECT_TRUE(added.empty());
+}
+
+
+// A watch whose read came back with an error is armed again, but not before
+// a minute has passed since it was last armed.
+TEST(ChangeMonitor, AFailedWatchIsArmedAgainAfterAMinute) {
+    ScratchFolder scratch;
+    std::wstring root = scratch.path();
+    DWORD now = 5000;
+    CChangeMonitor monitor;
+    monitor.SetClockForTesting([&now] { return now; });
+    ASSERT_EQ(monitor.WatchVolumes({root}), 0);
+    ASSERT_TRUE(monitor.CancelForTesting(0));
+
+    std::deque<std::wstring> added;
+    Paths removed, changed;
+    auto collect = [&] {
+        for (int pass = 0; pass < 3; ++pass) monitor.CollectChanges(added, removed, changed, 200);
+    };
+    collect();  // takes the failed completion
+    ASSERT_TRUE(WriteFileBytes(root + L"early.doc", "x"));
+    now += CChangeMonitor::kRearmIntervalMs - 1;
+    collect();
+    EXPECT_TRUE(added.empty()) << "armed again within the minute";
+
+    now += 1;
+    monitor.CollectChanges(added, removed, changed, 200);  // arms it again
+    ASSERT_TRUE(WriteFileBytes(root + L"seen.doc", "x"));
+    for (int pass = 0; pass < 10 && std::find(added.begin(), added.end(), root + L"seen.doc") == added.end(); ++pass)
+        monitor.CollectChanges(added, removed, changed, 200);
+    EXPECT_NE(std::find(added.begin(), added.end(), root + L"seen.doc"), added.end());
 }

@@ -160,6 +160,31 @@ TEST(DirectoryWalker, ExcludedFoldersAreNotListed) {
     EXPECT_TRUE(walker.queue().empty());
 }
 
+// An excluded folder keeps out itself and what lies below it, never the
+// folders above it or a folder whose name only begins the same way.
+TEST(DirectoryWalker, ExclusionHoldsTheFolderAndBelowOnly) {
+    CDirectoryWalker walker;
+    walker.SetExclusions({L"c:\\users\\bob\\appdata\\roaming\\", L"\\tencent\\qq\\"}, {L"c:\\$recycle.bin"});
+    struct Case {
+        const wchar_t* folder;
+        bool excluded;
+    } cases[] = {
+        {L"c:\\", false},
+        {L"c:\\users\\", false},
+        {L"c:\\users\\bob\\", false},
+        {L"c:\\users\\bob\\appdata\\", false},
+        {L"c:\\users\\bob\\appdata\\roaming\\", true},
+        {L"c:\\users\\bob\\appdata\\roaming\\app\\cache\\", true},
+        {L"c:\\users\\bob\\appdata\\roamingx\\", false},
+        {L"c:\\users\\bob\\documents\\tencent\\qq\\", true},
+        {L"c:\\users\\bob\\documents\\tencent\\", false},
+        {L"c:\\$recycle.bin\\", true},
+        {L"c:\\$recycle.bin\\s-1-5\\", true},
+        {L"c:\\$recycle.bin2\\", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(walker.IsExcluded(c.folder), c.excluded) << c.folder;
+}
+
 TEST(DirectoryWalker, RecentShortcutsSeedTheQueue) {
     ScratchDataFolder data;
     ScratchFolder targets;

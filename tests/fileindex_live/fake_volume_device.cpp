@@ -3,6 +3,7 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <new>
 
 #include "fileindex/usn_record.h"
 
@@ -78,6 +79,7 @@ bool FakeVolumeDevice::Control(HANDLE volume, DWORD code, const void* in, DWORD 
         return true;
     }
     if (code == FSCTL_ENUM_USN_DATA) {
+        if (drive.throwOnEnum) throw std::bad_alloc();
         if (drive.served >= drive.outputs.size() && !(drive.repeatLast && !drive.outputs.empty())) {
             ::SetLastError(drive.endError);
             return false;

@@ -51,6 +51,7 @@ struct FakeDrive {
     std::vector<std::string> outputs;   // enumeration answers, in order
     DWORD endError = ERROR_HANDLE_EOF;  // after the last output
     bool repeatLast = false;            // the last output again and again
+    bool throwOnEnum = false;           // enumeration throws std::bad_alloc
     size_t served = 0;
 };
 

@@ -1,82 +1,62 @@
 #!/usr/bin/env bash
-# The index of a running quendo.exe, from the outside. A fresh data folder:
-# the first pass reads C: (by listing its folders, since Wine has no change
-# journal) and the walker lists the user's folders, so a file with a Chinese
-# name in Documents reaches the "document" database. Then a start whose first
-# pass has a large tree to store is closed at once: the window goes, the
-# worker finishes the pass, the databases are closed and the exit code is 0.
+# The index of a running quendo.exe, from the outside, on a profile as a
+# standard account has it: C: is read by listing its folders (Wine has no
+# change journal) and the profile's folders are real folders, not Wine's
+# links to $HOME. The test runs in a copy of the build's prefix of its own.
+# 1. Files put before the first start all over C: reach their categories;
+#    what the classifier rejects (pictures under the application data, a
+#    document under the Windows folder) does not.
+# 2. A program killed while it stores its first scan, then one told that the
+#    session ends: each next start scans again, and the last one, closed
+#    normally, has every file of the tree; no journal is left beside a
+#    database after WM_ENDSESSION or after a clean exit.
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
 
-fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+shared=$WINEPREFIX
+export WINEPREFIX=$QUENDO_WINE_STATE/e2e-prefix
+pid=
+fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  "$WINESERVER" -k >/dev/null 2>&1
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
 
+rm -rf "$WINEPREFIX"
+cp -a "$shared" "$WINEPREFIX" || fail "could not copy the prefix"
 user=$(whoami)
-data="$WINEPREFIX/drive_c/users/$user/quendo"
-docs="$WINEPREFIX/drive_c/users/$user/Documents"
-tree="$WINEPREFIX/drive_c/quendo-e2e-tree"
+c="$WINEPREFIX/drive_c"
+profile="$c/users/$user"
+for folder in Desktop Documents Downloads Music Pictures Videos; do
+  rm -f "$profile/$folder"
+  mkdir -p "$profile/$folder"
+done
+data="$profile/quendo"
+
 probe() { "$WINE64" "$QUENDO_BIN/index_probe.exe" "C:\\users\\$user\\quendo\\$1_diagnose.index" "$2" 2>/dev/null | tr -d '\r'; }
 settings() {  # the settings file is UTF-16 with a byte-order mark
   mkdir -p "$data"
   { printf '\xff\xfe'; printf '[participation]\r\n%s\r\n' "$@" | iconv -f UTF-8 -t UTF-16LE; } > "$data/quendo.ini"
 }
+log() { tr -d '\r' < "$data/quendo.diagnose" 2>/dev/null; }
 start() {
   "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 600); do
-    xdotool search --name '^quendo$' >/dev/null 2>&1 && return 0
+  "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 60000 >/dev/null 2>&1 || fail "no window titled quendo"
+}
+# Waits until the log holds the text; 1 after the time-out.
+wait_log() {
+  for _ in $(seq "$2"); do
+    log | grep -qF -- "$1" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
-  fail "no window titled quendo"
+  return 1
 }
 close() {
-  "$WINE64" taskkill /im quendo.exe >/dev/null 2>&1
-  for _ in $(seq ${1:-300}); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "process still runs after WM_CLOSE"
-  wait "$pid"
-  rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc"
-}
-trap 'rm -rf "$tree" "$docs/季度报告 终稿.doc"' EXIT
-
-# 1. A new file in Documents is found.
-rm -rf "$data"
-mkdir -p "$docs"
-echo report > "$docs/季度报告 终稿.doc"
-start
-expected="c:\\users\\$user\\documents\\季度报告 终稿.doc"
-found=
-for _ in $(seq 120); do
-  found=$(probe document "季度报告")
-  grep -qxF "$expected|0|100000" <<<"$found" && break
-  sleep 0.5
-done
-grep -qxF "$expected|0|100000" <<<"$found" || fail "not indexed: got '$found'"
-echo "indexed: $expected"
-grep -q 'log=scandisk|C:\\ read by listing folders' "$data/quendo.diagnose" || fail "no record of how C: was read"
-grep -q 'Z:\\' "$data/quendo.diagnose" && fail "the host's root was read"
-close
-echo "scan records: $(grep -c 'scandisk' "$data/quendo.diagnose")"
-
-# 2. Closed during a long first pass: the pass ends, then the program.
-rm -rf "$tree"
-for d in $(seq 0 399); do
-  mkdir -p "$tree/dir$d"
-  (cd "$tree/dir$d" && touch $(printf 'note%d.txt ' $(seq 0 999)))
-done
-# Wine starts the closing helper slowly on a busy machine: a close that comes
-# after the pass is no test of the wait, so the start is tried again.
-closed_during_pass() {
-  rm -rf "$data"
-  settings "dump_file_list=1"
-  # WM_CLOSE as soon as the window exists, from a helper already waiting for it.
-  "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
-  pid=$!
-  "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 60000 >/dev/null 2>&1 || fail "no window titled quendo"
   "$WINE64" "$QUENDO_BIN/winctl.exe" close quendo >/dev/null 2>&1
   for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
@@ -86,30 +66,104 @@ closed_during_pass() {
   wait "$pid"
   rc=$?
   pid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after a close during the scanning pass"
-  log=$(tr -d '\r' < "$data/quendo.diagnose")
-  line_of() { grep -n -- "$1" <<<"$log" | head -n1 | cut -d: -f1; }
-  stop_line=$(line_of 'log=shutdown|services')
-  end_line=$(line_of 'log=&IndexFileName=')  # the last record of a scanning pass
-  filter_line=$(line_of 'log=shutdown|crash filter')
-  [ -n "$stop_line" ] && [ -n "$end_line" ] && [ -n "$filter_line" ] || fail "records missing"
-  [ "$stop_line" -lt "$end_line" ] || return 2  # the helper came too late
-  [ "$end_line" -lt "$filter_line" ] || fail "the worker was not waited for"
-  # Every listed file was handed to the database before the exit; rows are
-  # fewer, since the row id of similar paths collides.
-  grep -q 'log=&IndexFileName=document&IndexTime=[0-9]*&Indexscount=400000|' <<<"$log" || fail "not all files stored"
-  [ -e "$data/document_diagnose.index-journal" ] && fail "a database was left open"
-  rows=$(probe document "quendo-e2e-tree" | wc -l)
-  [ "$rows" -gt 0 ] || fail "no rows of the tree"
-  echo "closed during the scanning pass; 400000 files stored ($rows distinct row ids) before the exit"
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
 }
-for try in 1 2 3; do
-  closed_during_pass && break
-  if [ "$try" -eq 3 ]; then
-    # On a fast, idle machine the pass can end before the close arrives: that
-    # shows nothing either way, so it is reported as skipped, not passed.
-    echo "SKIP: the close never came during the scanning pass"
-    exit 77
-  fi
+kill_now() {
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
+}
+journals() { ls "$data"/*-journal 2>/dev/null; }
+scan_written() { iconv -f UTF-16LE -t UTF-8 "$data/quendo.ini" 2>/dev/null | grep -q '^last_scan_timestamp='; }
+
+# 1. Files all over C:, put there before the first start.
+put() { mkdir -p "$(dirname "$1")" && echo x > "$1"; }
+indexed=(
+  "document|c:\\users\\$user\\downloads\\安装说明.txt|$profile/Downloads/安装说明.txt"
+  "document|c:\\users\\$user\\projects\\年度计划.docx|$profile/Projects/年度计划.docx"
+  "music|c:\\users\\$user\\music\\e2e song.mp3|$profile/Music/e2e song.mp3"
+  "document|c:\\users\\other\\documents\\other notes.doc|$c/users/other/Documents/other notes.doc"
+  "document|c:\\work\\budget.xlsx|$c/work/budget.xlsx"
+  "document|c:\\program files\\acme\\manual.pdf|$c/Program Files/Acme/manual.pdf"
+)
+rejected=(
+  "picture|c:\\users\\$user\\appdata\\roaming\\acme\\thumb-e2e.jpg|$profile/AppData/Roaming/Acme/thumb-e2e.jpg"
+  "document|c:\\windows\\readme-e2e.doc|$c/windows/readme-e2e.doc"
+)
+# Wine answers no recycle bin for C:, so the recycle-bin list stays empty
+# here; the unit tests reject its files with a list of their own.
+for entry in "${indexed[@]}" "${rejected[@]}"; do put "${entry##*|}"; done
+rm -rf "$data"
+settings "dump_file_list=1"
+start
+wait_log 'log=&IndexFileName=' 1200 || fail "the first scan did not end: $(log | grep -E 'scandisk|catalog' | tail -n 3)"
+for entry in "${indexed[@]}"; do
+  IFS='|' read -r category path _ <<<"$entry"
+  probe "$category" "$path" | grep -qxF "$path|0|100000" || fail "not indexed as $category: $path"
+  echo "indexed: $category $path"
 done
+for entry in "${rejected[@]}"; do
+  IFS='|' read -r category path _ <<<"$entry"
+  [ -z "$(probe "$category" "$path")" ] || fail "indexed although rejected: $path"
+  echo "not indexed: $path"
+done
+log | grep -q 'log=scandisk|C:\\ read by listing folders' || fail "no record of how C: was read"
+close
+[ -z "$(journals)" ] || fail "journal left after a clean exit: $(journals)"
+
+# 2. A tree to store that takes a few seconds.
+tree="$c/quendo-e2e-tree"
+files=0
+for d in $(seq 0 149); do
+  mkdir -p "$tree/dir$d"
+  (cd "$tree/dir$d" && seq 0 999 | sed "s/.*/plan $d-&.txt/" | tr '\n' '\0' | xargs -0 touch)
+  files=$((files + 1000))
+done
+tree_rows() { probe document "quendo-e2e-tree" | sort -u | wc -l; }
+# Starts on an index without a finished scan and waits until the scan's rows
+# are being stored; 1 when the pass was over before that could be seen.
+start_storing() {
+  start
+  wait_log 'type=catalogfile|end catalog file' 1200 || fail "no catalog pass: $(log | tail -n 3)"
+  log | grep -qF 'log=&IndexFileName=' && return 1
+  return 0
+}
+
+stopped=
+for try in 1 2 3; do
+  rm -rf "$data"
+  settings "dump_file_list=1"
+  if start_storing; then
+    kill_now
+    stopped=1
+    break
+  fi
+  close
+done
+[ -n "$stopped" ] || { echo "SKIP: every scan was stored before it could be stopped"; exit 77; }
+scan_written && fail "the scan's time was written before its files were stored"
+echo "killed while storing: $(tree_rows) of $files rows stored"
+
+# WM_ENDSESSION while the next start stores the scan again.
+if start_storing; then
+  answer=$("$WINE64" "$QUENDO_BIN/winctl.exe" send quendo 0x11 0 0x80000000 2>/dev/null | tr -d '\r')
+  [ "$answer" = 1 ] || fail "WM_QUERYENDSESSION answered '$answer'"
+  "$WINE64" "$QUENDO_BIN/winctl.exe" send quendo 0x16 1 0x80000000 >/dev/null 2>&1
+  [ -z "$(journals)" ] || fail "journal left after WM_ENDSESSION: $(journals)"
+  kill_now  # the system ends the process once the session ends
+  scan_written && fail "the scan's time was written before its files were stored"
+  echo "session ended while storing: $(tree_rows) of $files rows stored, no journal left"
+else
+  close
+  echo "the second scan ended before WM_ENDSESSION could be sent"
+fi
+
+start
+wait_log 'log=&IndexFileName=' 1200 || fail "the scan after the interruptions did not end"
+close
+[ -z "$(journals)" ] || fail "journal left after a clean exit: $(journals)"
+scan_written || fail "no scan time written after a complete scan"
+rows=$(tree_rows)
+[ "$rows" -eq "$files" ] || fail "$rows of $files files of the tree are indexed"
+echo "after the interruptions every file is indexed: $rows of $files"
 echo "PASS"

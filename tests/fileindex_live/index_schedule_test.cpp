@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/change_monitor.h"
+#include "fileindex/index_preparation.h"
 #include "fileindex/index_schedule.h"
+#include "fileindex/index_search.h"
+#include "fileindex/sql_statement.h"
 #include "fileindex/recent_items.h"
 #include "fileindex/volume_reader.h"
 #include "infra/diag_log.h"
@@ -32,6 +36,62 @@ int64_t Rows(const wchar_t* category, const std::wstring& path) {
     }
     return total;
 }
+
+// Every row of the six databases: "category|table|id|filename|fullpath|priority|filehide".
+std::set<std::string> AllRows() {
+    std::set<std::string> rows;
+    for (const wchar_t* category : kFileCategories) {
+        sqlite3* db = CFileIndex::Instance().Database(category);
+        for (int t = 0; t < 5; ++t) {
+            std::string sql = "select id, filename, fullpath, priority, filehide from fileindex" + std::to_string(t);
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) continue;
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::string row = Utf8(category) + "|" + std::to_string(t);
+                for (int c = 0; c < 5; ++c) {
+                    const unsigned char* text = sqlite3_column_text(stmt, c);
+                    row += "|" + std::string(text ? reinterpret_cast<const char*>(text) : "<null>");
+                }
+                rows.insert(row);
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+    return rows;
+}
+
+// The change journal's view of a folder tree: one record per entry, the tree
+// as drive C:, every folder entered (the journal knows no exclusions).
+void JournalOf(const std::wstring& folder, uint64_t parent, uint64_t& next, UsnBuffer& out) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        uint64_t reference = next++;
+        out.Add(reference, parent, data.dwFileAttributes, name);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) JournalOf(folder + name + L"\\", reference, next, out);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+}
+
+// Another reader of a category file: while it holds its read transaction,
+// the worker's commit cannot get the file to itself.
+class ReadLock {
+public:
+    explicit ReadLock(const wchar_t* category) {
+        sqlite3_open_v2(WideToUtf8(CategoryDatabasePath(category)).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        ExecuteSql(db_, "begin; select count(*) from fileindex0;");
+    }
+    ~ReadLock() {
+        ExecuteSql(db_, "commit;");
+        sqlite3_close(db_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 // The process-wide reader answers from a fake C: for one test.
 class ScheduleTest : public IndexFixture {
@@ -189,4 +249,159 @@ TEST_F(ScheduleTest, RecentShortcutsStoreFilesAndFolders) {
               200100000);
     auto folders = RecentFolders();
     EXPECT_NE(std::find(folders.begin(), folders.end(), LowerKeepWide(folder)), folders.end());
+}
+
+// One folder tree read both ways gives the same rows: the listing enters the
+// user's profile, Program Files and the Windows folder like the journal, and
+// leaves the decision about each file to the classifier; only the recycle
+// bin is not entered.
+TEST_F(ScheduleTest, ListingStoresTheRowsOfAJournalScan) {
+    const wchar_t* const tree[] = {
+        L"Users\\bob\\Projects\\年度计划.docx",
+        L"Users\\bob\\Downloads\\setup notes.txt",
+        L"Users\\bob\\AppData\\Roaming\\cache\\thumb.jpg",
+        L"Users\\bob\\AppData\\Roaming\\cache\\memo.doc",
+        L"Users\\bob\\AppData\\Roaming\\tool.exe",
+        L"Users\\alice\\Music\\song.mp3",
+        L"Users\\alice\\Desktop\\{holiday}.jpg",
+        L"Work\\budget.xlsx",
+        L"Work\\main.cpp",
+        L"Work\\start.lnk",
+        L"Program Files\\App\\manual.pdf",
+        L"Program Files\\App\\app.exe",
+        L"Program Files\\App\\logo.png",
+        L"Windows\\notes.doc",
+        L"Windows\\System32\\calc.exe",
+        L"Windows\\regedit.exe",
+        L"$Recycle.Bin\\S-1-5-21\\$RAB12.doc",
+    };
+    for (const wchar_t* file : tree) MakeFile(file);
+    ASSERT_TRUE(::SetFileAttributesW(files_.file(L"Work\\budget.xlsx").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    CFileIndex::Instance().SetListsForTesting(
+        {L"c:\\$recycle.bin"}, {L"c:\\windows\\", L"c:\\program files\\", L"c:\\users\\bob\\appdata\\roaming\\"},
+        {L"c:\\windows\\", L"c:\\users\\bob\\appdata\\roaming\\"});
+
+    UsnBuffer journal;
+    uint64_t next = 100;
+    JournalOf(files_.path(), 5, next, journal);
+    UseVolume(journal);
+    ASSERT_EQ(CatalogPass(), 0);
+    std::set<std::string> journalRows = AllRows();
+
+    for (const wchar_t* category : kFileCategories) {
+        for (int t = 0; t < 5; ++t) ExecuteSql(db(category), ("delete from fileindex" + std::to_string(t)).c_str());
+    }
+    CFileIndex::Instance().OpenDatabases();
+    ASSERT_TRUE(AllRows().empty());
+    WriteSettingInt(L"last_scan_timestamp", 0);
+    ResetScheduleForTesting();
+    device_ = FakeVolumeDevice{};
+    device_.drives[L'C'].openError = ERROR_ACCESS_DENIED;
+    reader_ = std::make_unique<CVolumeReader>(device_);
+    reader_->SetListRootForTesting(2, files_.path());
+    UseListingExclusions(*reader_, CFileIndex::Instance().globalList());
+    std::vector<std::wstring> others;
+    reader_->OpenVolumes(others);
+    SetVolumeReaderForTesting(reader_.get());
+    ASSERT_EQ(CatalogPass(), 0);
+    std::set<std::string> listingRows = AllRows();
+
+    EXPECT_EQ(listingRows, journalRows);
+    std::set<std::string> paths;
+    for (const auto& row : listingRows) {
+        size_t at = 0;
+        for (int field = 0; field < 4; ++field) at = row.find('|', at) + 1;
+        paths.insert(row.substr(0, row.find('|')) + " " + row.substr(at, row.find('|', at) - at));
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{
+                         Utf8(L"document c:\\users\\bob\\projects\\年度计划.docx"),
+                         "document c:\\users\\bob\\downloads\\setup notes.txt",
+                         "software c:\\users\\bob\\appdata\\roaming\\tool.exe",
+                         "music c:\\users\\alice\\music\\song.mp3",
+                         "picture c:\\users\\alice\\desktop\\{holiday}.jpg",
+                         "document c:\\work\\budget.xlsx",
+                         "other c:\\work\\main.cpp",
+                         "document c:\\program files\\app\\manual.pdf",
+                         "software c:\\program files\\app\\app.exe",
+                         "software c:\\windows\\system32\\calc.exe",
+                     }));
+}
+
+// A commit that fails keeps its entries for the next pass, and the scan is
+// not counted as done before every category has committed; a category whose
+// commit fails three times in a row is dropped.
+TEST_F(ScheduleTest, AFailedCommitKeepsItsEntriesForTheNextPass) {
+    sqlite3_busy_timeout(db(L"document"), 50);
+    UsnBuffer c;
+    c.Dir(10, 5, L"docs").File(11, 10, L"plan.doc").File(12, 10, L"main.cpp");
+    UseVolume(c);
+    {
+        ReadLock reader(L"document");
+        ASSERT_EQ(CatalogPass(), 0);
+    }
+    EXPECT_EQ(Rows(L"document", L"c:\\docs\\plan.doc"), 0);
+    EXPECT_EQ(Rows(L"other", L"c:\\docs\\main.cpp"), 1);
+    EXPECT_EQ(ReadSettingInt(L"last_scan_timestamp", 0), 0) << "written before the documents were stored";
+    NameTable* names = CFileIndex::Instance().Names(db(L"document"));
+    EXPECT_EQ(names->rows(), 0u) << "the rows of a failed commit are not in memory";
+
+    ASSERT_EQ(CatalogPass(), 0);
+    EXPECT_EQ(Rows(L"document", L"c:\\docs\\plan.doc"), 1);
+    EXPECT_EQ(names->rows(), 1u);
+    EXPECT_GT(ReadSettingInt(L"last_scan_timestamp", 0), 0);
+
+    std::wstring log = data_.file(L"t.diagnose");
+    OpenDiagLogAt(log);
+    NewPaths().push_back(L"C:\\docs\\late.doc");
+    {
+        ReadLock reader(L"document");
+        for (int pass = 0; pass < 3; ++pass) ASSERT_EQ(CatalogPass(), 0);
+    }
+    ASSERT_EQ(CatalogPass(), 0);
+    CloseDiagLog();
+    EXPECT_EQ(Rows(L"document", L"c:\\docs\\late.doc"), 0);
+    std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("log=catalog|document not stored, kept for the next pass, entries=1|"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("log=catalog|document dropped after 3 failed commits, entries=1|"), std::string::npos) << text;
+}
+
+// A pass that throws (a scan out of memory) leaves the databases and the
+// names open: the window's searches go on answering while it fails, and the
+// next pass stores what arrived after it.
+TEST_F(ScheduleTest, AThrowingPassLeavesTheIndexServing) {
+    std::wstring before = MakeFile(L"before.doc");
+    Insert(L"document", {before});
+    device_.drives[L'C'].throwOnEnum = true;
+    UsnBuffer c;
+    c.File(11, 5, L"never.doc");
+    UseVolume(c);
+    std::atomic<bool> done{false};
+    int answered = 0, missed = 0;
+    std::thread window([&] {
+        while (!done) {
+            std::vector<std::wstring> paths;
+            SearchCategory(L"before", L"document", paths);
+            if (paths == std::vector<std::wstring>{before}) {
+                ++answered;
+            } else {
+                ++missed;
+            }
+        }
+    });
+    EXPECT_EQ(CatalogPass(), -1);
+    EXPECT_EQ(ScanProgress(), -1.0);
+    std::wstring after = MakeFile(L"after.doc");
+    NewPaths().push_back(after);
+    EXPECT_EQ(CatalogPass(), 0);
+    done = true;
+    window.join();
+
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(Rows(L"document", after), 1);
+    std::vector<std::wstring> found;
+    SearchCategory(L"after", L"document", found);
+    EXPECT_EQ(found, std::vector<std::wstring>{after});
+    EXPECT_EQ(ReadSettingInt(L"last_scan_timestamp", 0), 0);
 }

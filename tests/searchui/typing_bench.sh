@@ -2,11 +2,15 @@
 # Typing benchmark: 200,000 rows in the "document" and "software" databases,
 # the real window driven with xdotool, and the time of every OnEditings
 # (search plus list refill) taken from the diagnostic log's begin/end records.
-# Prints the median and the 95th percentile per category.
-#   tests/searchui/typing_bench.sh <build folder> [rows]
+# Prints the median, the 95th percentile and the maximum per category.
+#   tests/searchui/typing_bench.sh <build folder> [rows] [loading]
+# With "loading" the typing starts as soon as the window is up, while the
+# names are still being read into memory; the log's load records show when
+# each category was complete.
 set -u
 build=$(cd "$1" && pwd)
 rows=${2:-200000}
+during_load=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 state=$build/wine
 "$here/../wine/session.sh" start "$state"
@@ -30,7 +34,7 @@ printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\n' | 
 pid=$!
 winctl find quendo 60000 || { echo "no window"; exit 1; }
 win=$(xdotool search --name '^quendo$' | head -n1)
-sleep 3
+[ "$during_load" = loading ] || sleep 3
 
 type_words() {
   xdotool windowfocus "$win"
@@ -71,7 +75,12 @@ figures() {  # label first-line category part
         d[int((n - 1) * 0.5) + 1], d[int((n - 1) * 0.95) + 1], d[n]
     }'
 }
-echo "rows per database: $rows"
+echo "rows per database: $rows${during_load:+ (typing started while the names load)}"
+# When each category's names were complete, against the first and last search.
+log | awk '/^log=begin OnEditings / && !f { split($0, a, "timestamp="); f = a[2] }
+  /^log=end OnEditings / { split($0, a, "timestamp="); l = a[2] }
+  /^log=file index\|names of (software|document) loaded/ { split($0, a, "timestamp="); sub(/^log=file index\|/, ""); sub(/\|timestamp=.*/, ""); m[++n] = $0; t[n] = a[2] }
+  END { printf "searches from %d to %d ms (clock)\n", f, l; for (i = 1; i <= n; i++) printf "%s at %d ms\n", m[i], t[i] }' 
 figures "document OnEditings" "$doc_from" document all
 figures "document refill only" "$doc_from" document refill
 figures "software OnEditings" "$mark" software all

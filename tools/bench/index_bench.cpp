@@ -180,6 +180,28 @@ void ExistenceCheckCost() {
     std::printf("existence check: %.1f us per path, %.2f ms for 80 rows\n", each, each * 80 / 1000.0);
 }
 
+// What the rows' names and paths take as zero-ended texts, the floor of any
+// structure that keeps them as they are.
+double PlainTextBytesPerRow(CFileIndex& index) {
+    size_t bytes = 0;
+    size_t rows = 0;
+    for (const wchar_t* category : kFileCategories) {
+        sqlite3* db = index.Database(category);
+        for (int t = 0; t < 5 && db; ++t) {
+            std::string sql = "select count(*),sum(length(cast(filename as blob))+length(cast(fullpath as blob))+2) "
+                              "from fileindex" + std::to_string(t) + ";";
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) continue;
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                rows += static_cast<size_t>(sqlite3_column_int64(stmt, 0));
+                bytes += static_cast<size_t>(sqlite3_column_int64(stmt, 1));
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+    return rows ? static_cast<double>(bytes) / rows : 0.0;
+}
+
 void SearchBenchmark(size_t rows) {
     ExistenceCheckCost();
     BenchFolder folder(L"search");
@@ -204,6 +226,9 @@ void SearchBenchmark(size_t rows) {
     }
     std::printf("opening the six databases: %.3f s for %zu rows, names in memory %.1f MB\n", load, rowsInMemory,
                 bytes / (1024.0 * 1024.0));
+    std::printf("names in memory: %.1f bytes per row (the same rows' names and paths as plain texts: %.1f bytes "
+                "per row; the names before this structure: about 110 bytes per row)\n",
+                rowsInMemory ? static_cast<double>(bytes) / rowsInMemory : 0.0, PlainTextBytesPerRow(index));
 
     const wchar_t* const keywords[] = {L"s", L"se", L"set", L"报", L"报告", L"zqx"};
     const wchar_t* const shapes[] = {L"one letter (prefix)", L"two letters", L"three letters",

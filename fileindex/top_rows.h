@@ -1,0 +1,51 @@
+#pragma once
+// The best rows of one table during a search: highest priority first and,
+// among equal priorities, the row stored first. Rows are offered in the
+// order they were stored, so the pick needs no more than twice its size
+// whatever the number of matches.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+class TopRows {
+public:
+    explicit TopRows(size_t keep) : keep_(keep) {}
+
+    void Offer(uint32_t row, int64_t priority) {
+        // An equal priority loses to every row kept: they came first.
+        if (keep_ == 0 || (full_ && priority <= floor_)) return;
+        kept_.push_back(Entry{priority, row});
+        if (kept_.size() >= 2 * keep_ + 64) Prune();
+    }
+
+    // The rows kept, best first.
+    std::vector<uint32_t> Sorted() {
+        Prune();
+        std::sort(kept_.begin(), kept_.end(), Better);
+        std::vector<uint32_t> rows;
+        for (const Entry& e : kept_) rows.push_back(e.row);
+        return rows;
+    }
+
+private:
+    struct Entry {
+        int64_t priority;
+        uint32_t row;
+    };
+    static bool Better(const Entry& a, const Entry& b) {
+        return a.priority != b.priority ? a.priority > b.priority : a.row < b.row;
+    }
+    void Prune() {
+        if (kept_.size() <= keep_) return;
+        std::nth_element(kept_.begin(), kept_.begin() + static_cast<ptrdiff_t>(keep_ - 1), kept_.end(), Better);
+        kept_.resize(keep_);
+        floor_ = kept_.back().priority;
+        full_ = true;
+    }
+
+    size_t keep_;
+    bool full_ = false;
+    int64_t floor_ = 0;
+    std::vector<Entry> kept_;
+};

@@ -34,6 +34,9 @@ public:
     std::wstring Describe(const std::wstring& name);
     // The keyword (never empty) plus every name related to it.
     void ExpandKeyword(const std::wstring& keyword, std::set<std::wstring>& names);
+    // The names whose relation keys (display names of shortcuts among them)
+    // the keyword spells as pinyin, under the prefix rule of ExpandKeyword.
+    void ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names);
     void AddDescription(const std::wstring& name, const std::wstring& text);
     void AddRelation(const std::wstring& key, const std::wstring& name);
     size_t RelationCount();

@@ -19,6 +19,23 @@ constexpr uint32_t kRelevantEnd = 0x10000;
 constexpr uint32_t kDigitClass = 1u << 26;
 constexpr uint32_t kSeparatorClass = 1u << 27;
 
+// Letters that also stand after the first letter of some syllable (the "h"
+// of "zh", the "g" of "ng", finals): a keyword may hold them without any
+// character beginning with them. Every other letter of a keyword begins
+// the part some character consumes.
+bool CanFollowInSyllable(char c) {
+    static const std::vector<bool> following = [] {
+        std::vector<bool> letters(128, false);
+        for (size_t s = 0; s < SyllableCount(); ++s) {
+            std::string_view text = SyllableText(static_cast<uint16_t>(s));
+            for (size_t i = 1; i < text.size(); ++i) letters[static_cast<unsigned char>(text[i]) & 0x7F] = true;
+        }
+        letters['v'] = true;  // typed for the "u" after j, q, x and y
+        return letters;
+    }();
+    return following[static_cast<unsigned char>(c) & 0x7F];
+}
+
 uint32_t ClassOf(char c) {
     c = Lower(c);
     if (c >= 'a' && c <= 'z') return 1u << (c - 'a');
@@ -71,7 +88,7 @@ bool PinyinKeyword::Prepare(std::string_view keyword) {
     size_t m = lowered.size();
     for (size_t p = 0; p < m; ++p) {
         same_[static_cast<unsigned char>(lowered[p])] |= uint64_t{1} << p;
-        needed_ |= ClassOf(lowered[p]);
+        if (!CanFollowInSyllable(lowered[p])) needed_ |= ClassOf(lowered[p]);
     }
     firstNeeded_ = ClassOf(lowered[0]);
 
@@ -148,28 +165,19 @@ size_t PinyinKeyword::bytes() const {
            (relevant_.capacity() + starting_.capacity()) * sizeof(uint64_t);
 }
 
-uint64_t ReadingLetters(std::string_view name) {
-    uint32_t any = 0;
+uint32_t ReadingLetters(std::string_view name) {
     uint32_t begin = 0;
     bool reading = false;
     for (size_t at = 0; at < name.size();) {
         if (static_cast<unsigned char>(name[at]) < 0x80) {
-            uint32_t c = ClassOf(name[at++]);
-            any |= c;
-            begin |= c;
+            begin |= ClassOf(name[at++]);
             continue;
         }
         SyllableSpan span = SyllablesOf(ReadingSetOf(NextCodePoint(name, at)));
         for (const uint16_t* s = span.begin; s != span.end; ++s) {
             reading = true;
-            std::string_view text = SyllableText(*s);
-            begin |= ClassOf(text[0]);
-            for (char c : text) any |= ClassOf(c);
-            // "u" after j, q, x and y may be typed "v".
-            if (text[0] == 'j' || text[0] == 'q' || text[0] == 'x' || text[0] == 'y') {
-                if (text.find('u') != std::string_view::npos) any |= ClassOf('v');
-            }
+            begin |= ClassOf(SyllableText(*s)[0]);
         }
     }
-    return reading ? (uint64_t{begin} << 32) | any : 0;
+    return reading ? begin : 0;
 }

@@ -23,11 +23,10 @@ public:
     // from character to character, never any back-tracking.
     bool Matches(std::string_view name, bool prefix) const;
     // False when a name with these ReadingLetters cannot match: a test of
-    // two masks that spares most names the matching itself.
-    bool MayMatch(uint64_t letters) const {
-        return letters != 0 && (needed_ & ~letters) == 0 && (letters >> 32 & firstNeeded_) != 0;
+    // one mask that spares most names the matching itself.
+    bool MayMatch(uint32_t letters) const {
+        return letters != 0 && (needed_ & ~letters) == 0 && (letters & firstNeeded_) != 0;
     }
-
     // Memory held while the keyword is in use, for the benchmark's figures.
     size_t bytes() const;
 
@@ -42,7 +41,7 @@ private:
     };
 
     int length_ = 0;
-    uint32_t needed_ = 0;       // every letter class of the keyword
+    uint32_t needed_ = 0;       // the classes of the keyword that must begin a character's part
     uint32_t firstNeeded_ = 0;  // the class of its first character
     uint64_t same_[128] = {};  // per ASCII character: the positions holding it
     std::vector<SyllableMasks> syllables_;
@@ -54,9 +53,9 @@ private:
     std::vector<uint64_t> starting_;
 };
 
-// What a name offers to pinyin matching, in a mask of letter classes (the
-// 26 letters, digits, ". - _ space"): in the low half those its characters
-// can spell anywhere, in the high half those they can begin with. 0 when no
+// What a name offers to pinyin matching: the classes (the 26 letters,
+// digits, ". - _ space") its characters can begin with, that is the first
+// letters of the readings and the other characters themselves. 0 when no
 // character of the UTF-8 name has a reading: then pinyin matching finds
 // nothing that literal matching does not.
-uint64_t ReadingLetters(std::string_view name);
+uint32_t ReadingLetters(std::string_view name);

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         names.push_back('\0');
     }
     Clock::time_point start = Clock::now();
-    std::vector<uint64_t> letters(rows);
+    std::vector<uint32_t> letters(rows);
     size_t withReadings = 0;
     for (size_t i = 0; i < rows; ++i) {
         letters[i] = ReadingLetters(names.c_str() + starts[i]);
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
     std::printf("rows: %zu, with Chinese readings: %zu, average name %.1f bytes\n", rows, withReadings,
                 static_cast<double>(names.size()) / static_cast<double>(rows) - 1);
     std::printf("reading table compiled in: %zu bytes\n", PinyinTableBytes());
-    std::printf("memory per row for pinyin matching: %.1f bytes (one 8-byte letter mask a row), %.1f ms to compute\n",
-                static_cast<double>(letters.size() * sizeof(uint64_t)) / static_cast<double>(rows), prepareMs);
+    std::printf("memory per row for pinyin matching: %.1f bytes (one 4-byte letter mask a row), %.1f ms to compute\n",
+                static_cast<double>(letters.size() * sizeof(uint32_t)) / static_cast<double>(rows), prepareMs);
     PinyinKeyword sample;
     sample.Prepare("nianduba");
     std::printf("memory per keystroke: %zu bytes (the prepared keyword)\n", sample.bytes());

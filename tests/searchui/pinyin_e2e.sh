@@ -82,9 +82,9 @@ python3 "$here/index_rows.py" add "$data/document_diagnose.index" "${rows[@]}" |
 lower() { tr 'A-Z' 'a-z' <<<"$1"; }
 
 # 记事本 in the Start menu (CSIDL_PROGRAMS), to notepad.
-win_link=$(winctl shortcut 2 记事本.lnk 'C:\windows\system32\notepad.exe') || fail "no Start-menu shortcut"
-link="$WINEPREFIX/drive_c$(tr '\\' '/' <<<"${win_link#[Cc]:}")"
-[ -f "$link" ] || fail "the shortcut is not at $link"
+winctl shortcut 2 记事本.lnk 'C:\windows\system32\notepad.exe' >/dev/null || fail "no Start-menu shortcut"
+link=$(find "$WINEPREFIX/drive_c/users/$user" -path '*Programs*' -name '记事本.lnk' | head -n1)
+[ -f "$link" ] || fail "the shortcut is not in the Start menu"
 
 printf '[participation]\r\nreporterip=127.0.0.1:%s\r\nHideMainDlgAfterRunPrg=0\r\nlast_scan_timestamp=%s\r\nSearchType=document\r\n' \
   "$(cat "$work/port")" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"

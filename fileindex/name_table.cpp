@@ -342,12 +342,14 @@ void NameTable::Collect(std::string_view keyword, bool prefix, Accept accept) co
     }
 }
 
-// Calls accept(row) for every row whose readings spell the keyword, living
-// or not, in row order; a test of one mask spares most rows the matching.
-template <typename Accept>
-void NameTable::CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Accept accept) const {
+// Calls accept(row) for every row that `wanted` lets through and whose
+// readings spell the keyword, in row order; a test of one mask spares most
+// rows the matching.
+template <typename Wanted, typename Accept>
+void NameTable::CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Wanted wanted, Accept accept) const {
     for (uint32_t i = 0; i < rows_.size(); ++i) {
-        if (pinyin.MayMatch(readingLetters_[i]) && pinyin.Matches(ZeroEnded(names_, rows_[i].name), prefix)) accept(i);
+        if (!pinyin.MayMatch(readingLetters_[i]) || !wanted(i)) continue;
+        if (pinyin.Matches(ZeroEnded(names_, rows_[i].name), prefix)) accept(i);
     }
 }
 
@@ -370,10 +372,9 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
     // Rows only the readings find, picked apart and merged in after.
     std::vector<TopRows> spelt(kTableCount, TopRows(pinyin ? perTable : 0));
     if (pinyin) {
-        CollectPinyin(*pinyin, prefix, [&](uint32_t i) {
-            int table = tableOf(i);
-            if (table >= 0 && !literal[i]) spelt[table].Offer(i, PriorityOf(i));
-        });
+        CollectPinyin(
+            *pinyin, prefix, [&](uint32_t i) { return !literal[i] && tableOf(i) >= 0; },
+            [&](uint32_t i) { spelt[tableOf(i)].Offer(i, PriorityOf(i)); });
     }
     std::vector<NameHit> hits;
     for (int t = 0; t < kTableCount; ++t) {

@@ -92,8 +92,8 @@ private:
     uint32_t RowAt(uint32_t from, size_t at) const;
     template <typename Accept>
     void Collect(std::string_view keyword, bool prefix, Accept accept) const;
-    template <typename Accept>
-    void CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Accept accept) const;
+    template <typename Wanted, typename Accept>
+    void CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Wanted wanted, Accept accept) const;
 
     // Open addressing from (table, id) to a row number.
     size_t Bucket(int table, int32_t id) const;

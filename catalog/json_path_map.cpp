@@ -31,14 +31,30 @@ std::string ValueText(const Json::Value& value) {
     }
 }
 
-// Depth is bounded by the parser's stack limit.
-void Flatten(const Json::Value& value, const std::string& path, JsonPathMap& map) {
+// Depth is bounded by the parser's stack limit. One path buffer grows and
+// shrinks along the walk: a rule file holds up to a million values, and a new
+// path text per value was most of the cost of reading it.
+void Flatten(const Json::Value& value, std::string& path, JsonPathMap& map) {
+    const size_t base = path.size();
     if (value.isArray()) {
-        for (Json::ArrayIndex i = 0; i < value.size(); ++i)
-            Flatten(value[i], path + "[" + std::to_string(i) + "]", map);
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            path += '[';
+            path += std::to_string(it.index());
+            path += ']';
+            Flatten(*it, path, map);
+            path.resize(base);
+        }
     } else if (value.isObject()) {
-        const std::string prefix = (!path.empty() && path.back() == '.') ? path : path + ".";
-        for (auto it = value.begin(); it != value.end(); ++it) Flatten(*it, prefix + it.name(), map);
+        if (path.empty() || path.back() != '.') path += '.';
+        const size_t members = path.size();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const char* end = nullptr;
+            const char* name = it.memberName(&end);
+            path.append(name, static_cast<size_t>(end - name));
+            Flatten(*it, path, map);
+            path.resize(members);
+        }
+        path.resize(base);
     } else {
         map.emplace(path, ValueText(value));
     }
@@ -78,8 +94,12 @@ int ParseJsonPathMap(const std::string& text, JsonPathMap& map) {
         Json::Value root;
         if (!ParseDocument(text, root)) return -1;
         JsonPathMap flat;
-        Flatten(root, ".", flat);
-        map.insert(flat.begin(), flat.end());
+        std::string path = ".";
+        Flatten(root, path, flat);
+        if (map.empty())
+            map.swap(flat);
+        else
+            map.insert(flat.begin(), flat.end());
         return 0;
     } catch (...) {
         return -1;

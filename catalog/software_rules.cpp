@@ -83,7 +83,10 @@ void CSoftwareRules::LoadRelationsLocked() {
         if (!key.empty()) key.erase(0, 1);
         size_t bracket = key.rfind(L'[');
         if (bracket != std::wstring::npos) key.resize(bracket);
-        AddRelationLocked(LowerKeepWide(key), LowerKeepWide(GbkToWide(value)));
+        // A full word costs no conversion of the names it cannot take.
+        std::set<std::wstring>& names = relations_[LowerKeepWide(key)];
+        if (names.size() >= kMaxNamesPerRelationKey) continue;
+        if (names.insert(LowerKeepWide(GbkToWide(value))).second) ++relationCount_;
     }
 }
 
@@ -148,10 +151,18 @@ void CSoftwareRules::ExpandKeyword(const std::wstring& keyword, std::set<std::ws
         return;
     }
     const bool prefix = keyword.size() == 2 && IsAscii(keyword[0]) && IsAscii(keyword[1]);
-    for (const auto& [key, name] : relations_) {
-        bool match = prefix ? key.compare(0, keyword.size(), keyword) == 0 : key.find(keyword) != std::wstring::npos;
-        if (match) names.insert(name);
+    std::set<std::wstring> related;
+    for (auto it = prefix ? relations_.lower_bound(keyword) : relations_.begin(); it != relations_.end(); ++it) {
+        const std::wstring& key = it->first;
+        if (prefix && key.compare(0, keyword.size(), keyword) != 0) break;  // sorted: past the last prefix match
+        if (!prefix && key.find(keyword) == std::wstring::npos) continue;
+        for (const std::wstring& name : it->second) {
+            if (related.size() == kMaxExpandedNames) break;
+            related.insert(name);
+        }
+        if (related.size() == kMaxExpandedNames) break;
     }
+    names.insert(related.begin(), related.end());
     names.insert(keyword);
 }
 
@@ -178,13 +189,11 @@ void CSoftwareRules::AddRelation(const std::wstring& key, const std::wstring& na
 
 size_t CSoftwareRules::RelationCount() {
     Hold hold(lock_);
-    return relations_.size();
+    return relationCount_;
 }
 
 void CSoftwareRules::AddRelationLocked(const std::wstring& key, const std::wstring& name) {
-    auto range = relations_.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == name) return;
-    }
-    relations_.emplace(key, name);
+    std::set<std::wstring>& keyNames = relations_[key];
+    if (keyNames.size() >= kMaxNamesPerRelationKey) return;
+    if (keyNames.insert(name).second) ++relationCount_;
 }

@@ -9,6 +9,12 @@
 #include <set>
 #include <string>
 
+// A search word relates to a handful of programs; a rule file that names more
+// is broken or hostile, and every expanded name costs a database lookup on
+// the window thread while the user types.
+constexpr size_t kMaxNamesPerRelationKey = 64;
+constexpr size_t kMaxExpandedNames = 64;
+
 class CSoftwareRules {
 public:
     static CSoftwareRules& Instance();
@@ -32,12 +38,15 @@ public:
     bool IsExcludedPath(const std::wstring& path);
     // The description of an executable name, or the name itself.
     std::wstring Describe(const std::wstring& name);
-    // The keyword (never empty) plus every name related to it.
+    // The keyword (never empty) plus the names related to it, at most
+    // kMaxExpandedNames of them, taken in key order.
     void ExpandKeyword(const std::wstring& keyword, std::set<std::wstring>& names);
     // The names whose relation keys (display names of shortcuts among them)
     // the keyword spells as pinyin, under the prefix rule of ExpandKeyword.
     void ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names);
     void AddDescription(const std::wstring& name, const std::wstring& text);
+    // Ignored when the pair is present or the key already has
+    // kMaxNamesPerRelationKey names.
     void AddRelation(const std::wstring& key, const std::wstring& name);
     size_t RelationCount();
 
@@ -48,7 +57,10 @@ private:
     void LoadExcludePathsLocked();
     void AddRelationLocked(const std::wstring& key, const std::wstring& name);
 
-    std::multimap<std::wstring, std::wstring> relations_;
+    // Each key's names in a set of their own: a duplicate is found in
+    // O(log n), where walking a long value list made loading quadratic.
+    std::map<std::wstring, std::set<std::wstring>> relations_;
+    size_t relationCount_ = 0;
     std::map<std::wstring, std::wstring> descriptions_;
     std::deque<std::wstring> noUseWords_;
     std::set<std::wstring> launchedNames_;

@@ -19,14 +19,19 @@
 namespace {
 
 std::atomic<int> g_dumpType{MiniDumpWithDataSegs};
-// The filter runs at most once even when two threads crash together.
-std::atomic<bool> g_entered{false};
+// The thread the filter is working for, 0 while it works for none: the
+// filter runs at most once even when two threads crash together.
+std::atomic<DWORD> g_owner{0};
 
 constexpr size_t kCommandBuffer = 8192;
 
 // The dump writer gets this long; a stuck one must not keep the report from
 // starting.
 constexpr auto kDumpWait = std::chrono::seconds(30);
+
+// A second crashing thread gives the first entry this long to write its
+// evidence and end the process; longer than the first entry can take.
+constexpr DWORD kSecondEntryWaitMs = 60 * 1000;
 
 struct DumpJob {
     std::wstring path;
@@ -49,7 +54,8 @@ void WriteMiniDump(DumpJob& job) {
 
 // The dump is written from a thread of its own: the crashed thread's stack
 // may be all but spent, and a fault inside the dump writer then stops only
-// that thread (the filter parks it), not the report that follows.
+// that thread (its own entry into the filter waits), not the report that
+// follows.
 void WriteMiniDumpAside(const std::wstring& path, EXCEPTION_POINTERS* exception) {
     auto job = std::make_shared<DumpJob>();
     job->path = path;
@@ -96,15 +102,32 @@ bool WriteProcessList(const std::wstring& command, const std::wstring& outputFil
     return true;
 }
 
+std::wstring ProcessListCommand() { return L"\"" + SystemFolderPath() + L"\\tasklist.exe\""; }
+
+// Another entry while the filter is at work. No allocation here: the heap
+// may be what failed. A fault inside the filter itself (its own thread) can
+// never finish the report; a fault in another thread (the dump writer among
+// them) leaves the first entry time to finish and end the process. Either
+// way the process ends: a copy parked for ever keeps the single-instance
+// event and every later start of the program would quietly quit.
+[[noreturn]] void EndSecondEntry(EXCEPTION_POINTERS* exception, DWORD owner) {
+    if (owner != ::GetCurrentThreadId()) ::Sleep(kSecondEntryWaitMs);
+    UINT code = exception && exception->ExceptionRecord ? exception->ExceptionRecord->ExceptionCode : 1;
+    ::TerminateProcess(::GetCurrentProcess(), code);
+    for (;;) ::Sleep(INFINITE);
+}
+
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exception) {
+    DWORD owner = 0;
+    if (!g_owner.compare_exchange_strong(owner, ::GetCurrentThreadId())) EndSecondEntry(exception, owner);
     try {
         std::wstring reporter = CrashReporterPath();
-        if (!IsExistingFile(reporter) || !exception) return EXCEPTION_CONTINUE_SEARCH;
-        // A second crashing thread waits for the first one to end the process.
-        if (g_entered.exchange(true)) ::Sleep(INFINITE);
-
+        if (!IsExistingFile(reporter) || !exception) {
+            g_owner = 0;
+            return EXCEPTION_CONTINUE_SEARCH;
+        }
         std::wstring folder = DataFolderPath();
-        WriteProcessList(L"tasklist.exe", folder + L"fsps.txt");
+        WriteProcessList(ProcessListCommand(), folder + L"fsps.txt");
         WriteMiniDumpAside(folder + L"crash_dump.dmp", exception);
         ::ShellExecuteW(nullptr, nullptr, reporter.c_str(), L"", nullptr, SW_SHOWNORMAL);
         return EXCEPTION_EXECUTE_HANDLER;

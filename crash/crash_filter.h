@@ -17,6 +17,7 @@ void RemoveCrashFilter(LPTOP_LEVEL_EXCEPTION_FILTER previous);
 
 // 0: the system's default handling follows (no reporter beside the program);
 // 1: the evidence was written, the reporter started, the process ends.
+// A second entry while the first is at work ends the process itself.
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exception);
 
 // Starts the command with its standard output redirected into a new file and
@@ -25,3 +26,6 @@ bool WriteProcessList(const std::wstring& command, const std::wstring& outputFil
 
 // "faultpost.exe" in the folder of the running program.
 std::wstring CrashReporterPath();
+// "tasklist.exe" of the system folder, quoted: never one that lies in the
+// program's or the current folder.
+std::wstring ProcessListCommand();

@@ -11,6 +11,7 @@
 #include "catalog/sysinfo/text.h"
 #include "fileindex/folder_pattern.h"
 #include "infra/data_folder.h"
+#include "infra/win/file_replace.h"
 #include "infra/win/handle.h"
 #include "shell/settings.h"
 
@@ -138,13 +139,8 @@ void CDirectoryWalker::SaveWalkQueue() {
     }
     std::string text;
     for (const auto& folder : queue_) text += WideToGbk(folder) + "\r\n";
-    win::unique_file file(::CreateFileW(snapshotPath_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    DWORD written = 0;
-    if (::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-        ::SetEndOfFile(file.get());
-    }
+    // Replaced whole: a crash mid-write must not leave half a queue behind.
+    (void)ReplaceFileWhole(snapshotPath_, text);
 }
 
 void CDirectoryWalker::WalkStep(std::deque<std::wstring>& newPaths) {

@@ -62,10 +62,29 @@ void NameTable::Clear() {
     recentFolders_.assign(kRecentFolders, 0);
 }
 
+namespace {
+
+// How many rows the five tables hold, so that the load sizes everything once.
+size_t StoredRows(sqlite3* db) {
+    size_t total = 0;
+    for (int t = 0; t < kTableCount; ++t) {
+        std::string sql = "select count(*) from fileindex" + std::to_string(t) + ";";
+        SqlStatement count(db, sql.c_str());
+        if (count.valid() && count.Step() == SQLITE_ROW) total += static_cast<size_t>(count.ColumnInt64(0));
+    }
+    return total;
+}
+
+}  // namespace
+
 void NameTable::Load(sqlite3* db) {
+    size_t expected = StoredRows(db);
     {
         std::lock_guard<std::mutex> hold(lock_);
         Clear();
+        rows_.reserve(expected);
+        marks_.reserve(expected);
+        Reindex(expected * 5 / 4 + 1024);
     }
     std::vector<NameRow> chunk;
     for (int t = 0; t < kTableCount; ++t) {
@@ -85,14 +104,11 @@ void NameTable::Load(sqlite3* db) {
         }
     }
     Add(chunk);
-    std::lock_guard<std::mutex> hold(lock_);
-    names_.shrink_to_fit();
-    folders_.shrink_to_fit();
-    rows_.shrink_to_fit();
-    marks_.shrink_to_fit();
-    readingLetters_.shrink_to_fit();
-    // Buckets for the rows there are, with room for a quarter more.
-    Reindex((rows_.size() - dead_) * 5 / 4 + 1024);
+    // One text at a time, so that a search waits at most for one copy.
+    for (std::string* text : {&names_, &folders_}) {
+        std::lock_guard<std::mutex> hold(lock_);
+        text->shrink_to_fit();
+    }
 }
 
 void NameTable::Add(const std::vector<NameRow>& rows) {
@@ -101,10 +117,12 @@ void NameTable::Add(const std::vector<NameRow>& rows) {
     for (const NameRow& row : rows) AddLocked(row);
 }
 
+// Growing doubles the buckets, so that a large batch handed over in chunks
+// indexes its rows a few times at most.
 void NameTable::Reserve(size_t more) {
     if (buckets_.empty()) Clear();
-    size_t living = rows_.size() - dead_ + more;
-    if ((bucketsTaken_ + more) * 5 > buckets_.size() * 4) Reindex(living * 3 / 2 + 1024);
+    if ((bucketsTaken_ + more) * 5 > buckets_.size() * 4)
+        Reindex(std::max((rows_.size() - dead_ + more) * 5 / 4, buckets_.size() * 2));
 }
 
 // Folders are stored as codes; a code equal to one stored lately is kept once.
@@ -175,7 +193,7 @@ int64_t NameTable::FindRow(int table, int32_t id) const {
 void NameTable::IndexRow(uint32_t row) {
     // At most 80% of the buckets taken, so that a probe ends soon.
     if ((bucketsTaken_ + 1) * 5 > buckets_.size() * 4) {
-        Reindex((rows_.size() - dead_) * 3 / 2 + 1024);
+        Reindex(std::max((rows_.size() - dead_) * 5 / 4, buckets_.size() * 2));
         return;  // the new row is among those indexed
     }
     size_t b = Bucket(marks_[row] & kTableBits, rows_[row].id);

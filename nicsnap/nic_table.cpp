@@ -4,7 +4,6 @@
 #include <iphlpapi.h>
 
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -23,6 +22,20 @@ public:
 
 private:
     void* data_;
+};
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    ~FileHandle() {
+        if (handle_) ::CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
 };
 
 }  // namespace
@@ -52,15 +65,48 @@ std::vector<NicRow> FetchInterfaceTable() {
     return rows;
 }
 
+std::wstring PatternFilePath() {
+    HMODULE self = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(&PatternFilePath), &self))
+        return std::wstring();
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = ::GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return std::wstring();
+    return path.substr(0, slash + 1) + L"nicdescr.dat";
+}
+
 std::vector<std::string> ReadPatternFile(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) throw exp_BadNicFile{};
+    if (path.empty()) throw exp_BadNicFile{};
+    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file.get() || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxPatternFile) throw exp_BadNicFile{};
+    std::string text(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!text.empty() && !::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr))
+        throw exp_BadNicFile{};
+    text.resize(read);
+
     std::vector<std::string> patterns;
-    std::string line;
-    while (std::getline(in, line)) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > kMaxPattern) line.resize(kMaxPattern);
         if (!line.empty()) patterns.push_back(line);
+        start = end + 1;
     }
     return patterns;
 }

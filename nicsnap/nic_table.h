@@ -14,8 +14,13 @@ struct exp_BadNicFile {};
 std::vector<NicRow> FetchInterfaceTable();
 // One pattern per line (at most 255 characters; longer lines are cut, empty
 // lines skipped, since an empty pattern would match every adapter); throws
-// exp_BadNicFile when the file cannot be opened.
+// exp_BadNicFile when the file cannot be opened or is larger than
+// kMaxPatternFile: a list of adapter names is a few lines long.
 std::vector<std::string> ReadPatternFile(const std::wstring& path);
 
-// Where the pattern file is looked up: the process's current folder.
-constexpr wchar_t kPatternFile[] = L".\\nicdescr.dat";
+constexpr unsigned long kMaxPatternFile = 64 * 1024;
+
+// "nicdescr.dat" in the folder of the module that holds this code (the
+// library, once built into nicsnap.dll), never in the current folder: that
+// belongs to whoever started the program.
+std::wstring PatternFilePath();

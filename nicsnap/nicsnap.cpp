@@ -23,7 +23,7 @@ void SnapAddress(unsigned char* buffer, size_t length) {
     }
     std::unique_ptr<std::vector<std::string>> patterns;
     try {
-        patterns = std::make_unique<std::vector<std::string>>(ReadPatternFile(kPatternFile));
+        patterns = std::make_unique<std::vector<std::string>>(ReadPatternFile(PatternFilePath()));
     } catch (const exp_BadNicFile&) {
         patterns.reset();
     }

@@ -8,6 +8,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "infra/win/handle.h"
+#include "online/request_timeouts.h"
 #include "online/split_url.h"
 
 namespace {
@@ -38,8 +39,11 @@ void OpenRequest(const std::wstring& url, const wchar_t* verb, Request& r) {
                                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!r.connection) return;
     const wchar_t* accept[] = {L"*/*", nullptr};
-    r.request.reset(::HttpOpenRequestW(r.connection.get(), verb, path.c_str(), nullptr, nullptr, accept,
-                                       kRequestFlags, kRequestContext));
+    // No INTERNET_FLAG_IGNORE_CERT_*: a server that cannot prove its name
+    // gets no request, and rule files are believed only from the real one.
+    DWORD flags = kRequestFlags | (parts.secure ? INTERNET_FLAG_SECURE : 0);
+    r.request.reset(::HttpOpenRequestW(r.connection.get(), verb, path.c_str(), nullptr, nullptr, accept, flags,
+                                       kRequestContext));
 }
 
 // A peer that does not answer with an HTTP/1.x status line and headers gets
@@ -128,6 +132,8 @@ int CPwHttpSession::HttpPost(const std::wstring& url, const std::wstring& body) 
     try {
         Request r;
         OpenRequest(url, L"POST", r);
+        // A silent server must not keep a post waiting without end.
+        (void)LimitRequestWaits(r.request.get());
         std::string scratch;
         return SendRequest(r.request.get(), "application/x-www-form-urlencoded", WideToUtf8(body), scratch) == 0 ? 0
                                                                                                                  : -1;

@@ -3,7 +3,7 @@
 #include "catalog/sysinfo/files.h"
 #include "infra/data_folder.h"
 #include "infra/message_pump.h"
-#include "infra/win/handle.h"
+#include "infra/win/file_replace.h"
 #include "online/http_session.h"
 #include "shell/service_hosts.h"
 
@@ -31,15 +31,10 @@ int DownloadRuleFile(const wchar_t* path, const wchar_t* name) {
 
     std::wstring folder = DataFolderPath();
     EnsureDirectory(folder);
-    // No sharing while writing: a reader fails to open rather than reading half a file.
-    win::unique_file file(::CreateFileW((folder + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return -1;
-    // A short write would leave a damaged rule file: the run stops there and
-    // the catalogue is not told to read it.
-    if (WriteAll(file.get(), body) != body.size()) return -1;
-    ::SetEndOfFile(file.get());
-    return 0;
+    // Replaced whole: a reader, or the next start after a crash, finds the
+    // old file or the new one. A failure stops the run and the catalogue is
+    // not told to read the files.
+    return ReplaceFileWhole(folder + name, body);
 }
 
 DWORD WINAPI RuleDownloadWork(void*) {

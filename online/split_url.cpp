@@ -8,11 +8,28 @@ bool IsHostChar(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsHttpsScheme(const std::string& url, size_t schemeEnd) {
+    static const char kHttps[] = "https";
+    if (schemeEnd != sizeof kHttps - 1) return false;
+    for (size_t i = 0; i < schemeEnd; ++i) {
+        char c = url[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kHttps[i]) return false;
+    }
+    return true;
+}
+
+constexpr int kHttpsPort = 443;
+
 }  // namespace
 
 int SplitUrl(const std::string& url, UrlParts& parts) {
     parts = UrlParts{};
     size_t pos = url.find("://");
+    if (pos != std::string::npos && IsHttpsScheme(url, pos)) {
+        parts.secure = true;
+        parts.port = kHttpsPort;
+    }
     pos = pos == std::string::npos ? 0 : pos + 3;
 
     size_t hostEnd = pos;

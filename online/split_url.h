@@ -1,9 +1,10 @@
 #pragma once
-// Splits an absolute URL (in code page 936) into host, port and path.
+// Splits an absolute URL (in code page 936) into scheme, host, port and path.
 
 #include <string>
 
 struct UrlParts {
+    bool secure = false;  // "https://": TLS, and port 443 unless one is given
     std::string host;  // letters, digits, "." and "-"; at most 255 bytes
     int port = 80;
     std::string path;  // from the first "/" on, query included; at most 255 bytes

@@ -5,6 +5,7 @@
 #include "infra/win/handle.h"
 #include "online/web_search.h"
 #include "searchui/categories.h"
+#include "searchui/explorer_select.h"
 #include "searchui/open_records.h"
 #include "searchui/recycle.h"
 #include "searchui/result_store.h"
@@ -76,8 +77,10 @@ LRESULT CStartListViewCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case kMsgListRows: SetScrollRows(static_cast<int>(wp)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE: OnMouseMove(lp); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: OpenEntry(L"LBClick", 1); return 0;
+    case WM_LBUTTONDOWN: OpenEntry(L"LBClick", 1); return 0;
+    // The list's class asks for double clicks: the second press of one
+    // arrives as this message, and the first press has opened the entry.
+    case WM_LBUTTONDBLCLK: return 0;
     case WM_RBUTTONDOWN: ShowContextMenu(); return 0;
     case WM_KEYDOWN:
         if (OnKeyDown(wp)) return 0;
@@ -197,7 +200,7 @@ int CStartListViewCtrl::OpenEntry(const std::wstring& way, int mode) {
         SendRecord(HideMainDlgRecord(L"OpenFile"));
     }
     if (mode == 0) {
-        ::ShellExecuteW(nullptr, L"Open", L"explorer", (L"/select," + path).c_str(), nullptr, SW_SHOW);
+        ::ShellExecuteW(nullptr, L"Open", L"explorer", ExplorerSelectArguments(path).c_str(), nullptr, SW_SHOW);
     } else if (store.Has(row)) {
         if (IsShellFolderName(name)) ::ShellExecuteW(nullptr, L"Open", L"explorer", path.c_str(), nullptr, SW_SHOW);
         else StartLauncher(QuoteItem(path));
@@ -225,7 +228,7 @@ void CStartListViewCtrl::DeleteEntry() {
     const std::wstring path = store.Path(row);
     store.Remove(row);
     // The not-found row has no file behind it: only the row goes.
-    if (!UiState().notFound) MoveFileToRecycleBin(path);
+    if (!UiState().notFound) MoveFileToRecycleBin(path, ::GetAncestor(hwnd_, GA_ROOTOWNER));
     ListView_DeleteItem(hwnd_, row);
     // The row that moved up takes the place, so the keys go on from there.
     const int count = RowCount();

@@ -13,7 +13,7 @@ struct ServiceEntry {
 // The one place where the maker's host names live.
 constexpr ServiceEntry kServices[] = {
     {Service::ReportServer, L"reporterip", L"report.quendo.cn"},
-    {Service::WebServer, L"webserver", L"http://www.quendo.cn"},
+    {Service::WebServer, L"webserver", L"https://www.quendo.cn"},
     {Service::UpdateServer, L"updateserver", L"https://update.quendo.cn"},
     {Service::HelpServer, L"helpserver", L"http://www.quendo.cn"},
     {Service::CrashFtp1, L"crashftp1", L"ftp1.quendo.cn"},

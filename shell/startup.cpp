@@ -21,6 +21,7 @@
 #include "searchui/main_dlg.h"
 #include "searchui/searchui_res.h"
 #include "shell/client_info.h"
+#include "shell/shutdown_order.h"
 #include "shell/single_instance.h"
 #include "shell/skin.h"
 #include "update/updater.h"
@@ -80,7 +81,9 @@ int RunQuendo(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
     win::CAppModule::Instance().Init(instance);
-    LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = InstallCrashFilter(kStartupDumpType);
+    // From here on every way out, an exception included, runs the shutdown
+    // order for what has been brought up.
+    CShutdownOrder shutdown(InstallCrashFilter(kStartupDumpType));
 
     // Kept open until the process ends: it is what a second copy finds.
     static win::unique_handle instanceEvent;
@@ -90,37 +93,28 @@ int RunQuendo(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
     }
 
     DiagLog(L"startup|services");
+    shutdown.ServicesStarting();
     StartServices();
     SendFormattedReport("Type=Login&OSVersion=%s\n", OsVersionText().c_str());
+    shutdown.LoggedIn();
 
     auto update = std::make_unique<updater>();
-    if (update->ApplyPendingUpdate() == 1) {
+    updater& pendingCheck = *update;
+    shutdown.UpdaterCreated(std::move(update));
+    if (pendingCheck.ApplyPendingUpdate() == 1) {
         DiagLog(L"startup|installer started");
         return 0;
     }
 
     Gdiplus::GdiplusStartupInput gdiplusInput;
     ULONG_PTR gdiplusToken = 0;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    if (Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) == Gdiplus::Ok)
+        shutdown.GdiplusStarted(gdiplusToken);
     LoadSkin();
+    shutdown.SkinLoaded();
 
     DiagLog(L"startup|window");
     int result = RunMainWindow(commandLine, showCommand);
-
-    DiagLog(L"shutdown|updater");
-    update->Stop();
-    DiagLog(L"shutdown|logout");
-    SendFormattedReport("Type=Logout\n");
-    FlushReports(500);  // the sender thread gets the log-out record out before the process ends
-    DiagLog(L"shutdown|services");
-    StopServices();
-    DiagLog(L"shutdown|crash filter");
-    RemoveCrashFilter(previousFilter);
-    Gdiplus::GdiplusShutdown(gdiplusToken);
-    win::CAppModule::Instance().Term();
-    ::CoUninitialize();
-    ReleaseSkin();
-    update.reset();
-    DiagLog(L"shutdown|done");
+    shutdown.Run();
     return result;
 }

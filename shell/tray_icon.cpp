@@ -10,12 +10,17 @@ namespace {
 constexpr LPARAM kAltX = MAKELPARAM(MOD_ALT, 'X');
 constexpr WPARAM kTrayHotKeyId = 1;
 
+// The shells of Windows 2000 and XP refuse a size they do not know; the
+// structure's newest member (the balloon icon) is one we never use.
+constexpr DWORD kNotifyDataSize = NOTIFYICONDATAW_V3_SIZE;
+static_assert(sizeof(void*) != 4 || kNotifyDataSize == 952, "the size the 32-bit shells know");
+
 }  // namespace
 
 CTrayIcon::CTrayIcon(HWND window, const std::wstring& tip, UINT iconId) {
     SubclassWindow(window);
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
-    data_.cbSize = sizeof data_;
+    data_.cbSize = kNotifyDataSize;
     data_.hWnd = window;
     data_.uID = iconId;
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;

@@ -1,27 +1,62 @@
+// The SHA-1 of an installer file, through sealkit.
+
 #include "update/file_sha1.h"
 
-#include <windows.h>
-
 #include <climits>
-#include <fstream>
-#include <iterator>
 
 #include "catalog/sysinfo/text.h"
+#include "infra/win/handle.h"
 #include "sealkit/sealkit.h"
 
+namespace {
+
+constexpr DWORD kReadChunk = 1u << 20;
+
+bool ReadWholeFile(HANDLE file, std::string& bytes) {
+    LARGE_INTEGER size{};
+    LARGE_INTEGER start{};
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart > INT_MAX) return false;
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD want = static_cast<DWORD>(bytes.size() - done < kReadChunk ? bytes.size() - done : kReadChunk);
+        DWORD read = 0;
+        if (!::ReadFile(file, &bytes[done], want, &read, nullptr) || read == 0) return false;
+        done += read;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Sha1Hex(std::string_view bytes, Sha1Digest digest) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return {};
+    unsigned char out[20] = {};
+    if (digest(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), out,
+               sizeof out) != 0)
+        return {};
+    return HexUpper(out, sizeof out);
+}
+
+std::string FileSha1Hex(HANDLE file) {
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) return {};
+    return Sha1Hex(bytes, &sha_digest);
+}
+
 std::string FileSha1Hex(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) return {};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
-    unsigned char digest[20] = {};
-    sha_digest(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), digest,
-               sizeof digest);
-    return HexUpper(digest, sizeof digest);
+    win::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {};
+    return FileSha1Hex(file.get());
+}
+
+bool Sha1HexMatches(const std::string& hex, const std::string& expected) {
+    if (hex.empty() || hex.size() != expected.size()) return false;
+    return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, hex.c_str(), -1, expected.c_str(), -1) == CSTR_EQUAL;
 }
 
 bool FileSha1Matches(const std::wstring& path, const std::string& expected) {
-    std::string hex = FileSha1Hex(path);
-    if (hex.empty() || hex.size() != expected.size()) return false;
-    return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, hex.c_str(), -1, expected.c_str(), -1) == CSTR_EQUAL;
+    return Sha1HexMatches(FileSha1Hex(path), expected);
 }

@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include "shell/settings.h"
-
 namespace {
 
 constexpr INT_PTR kAccessDenied = 5;
@@ -31,6 +29,4 @@ bool StartInstallerWith(const std::wstring& path, DWORD majorVersion, const Shel
     return result > 32;
 }
 
-bool StartInstaller() {
-    return StartInstallerWith(ReadSettingString(L"uptfile", L""), SystemMajorVersion(), &RunShell);
-}
+bool StartInstaller(const std::wstring& path) { return StartInstallerWith(path, SystemMajorVersion(), &RunShell); }

@@ -13,5 +13,5 @@ using ShellRunner = std::function<INT_PTR(const wchar_t* verb, const std::wstrin
 // "no_args", and on access denied (5) the verb "runas" without parameters;
 // before Vista the default verb with "no_args" only. True when started.
 bool StartInstallerWith(const std::wstring& path, DWORD majorVersion, const ShellRunner& run);
-// The installer named by the setting "uptfile", on this system.
-bool StartInstaller();
+// The installer at path, on this system.
+bool StartInstaller(const std::wstring& path);

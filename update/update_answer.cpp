@@ -5,6 +5,7 @@
 #include "catalog/json_path_map.h"
 #include "catalog/sysinfo/text.h"
 #include "infra/diag_log.h"
+#include "infra/win/file_replace.h"
 
 namespace {
 
@@ -25,7 +26,26 @@ bool IsDeviceName(const std::wstring& name) {
                         stem[3] == 0xB3);
 }
 
+bool EndsWith(const std::wstring& text, const wchar_t* tail) {
+    size_t n = wcslen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+bool IsProgramDataFile(const std::wstring& name) {
+    const std::wstring folded = LowerKeepWide(name);
+    static const wchar_t* const kOwnFiles[] = {L"quendo.ini",   L"rule.json",      L"exedes.json",
+                                               L"nouse.json",   L"excludepath.json", L"snappath.dat",
+                                               L"crash_dump.dmp", L"fsps.txt",     kInstallerDownloadName};
+    for (const wchar_t* own : kOwnFiles) {
+        if (folded == own) return true;
+    }
+    return folded.find(L"_diagnose.index") != std::wstring::npos || EndsWith(folded, L".diagnose") ||
+           EndsWith(folded, kReplaceSuffix);
+}
+
 }  // namespace
+
+bool IsInstallerFileName(const std::wstring& name) { return IsPlainFileName(name) && !IsProgramDataFile(name); }
 
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name.find(L"..") != std::wstring::npos) return false;
@@ -70,7 +90,7 @@ int ParseUpdateAnswer(const std::string& body, UpdateAnswer& answer) {
     answer.sha1 = *sha1;
     size_t slash = url->rfind('/');
     answer.fileName = slash == std::string::npos ? *url : url->substr(slash + 1);
-    if (!IsPlainFileName(GbkToWide(answer.fileName))) return -1;
+    if (!IsInstallerFileName(GbkToWide(answer.fileName))) return -1;
     answer.newVersion = VersionFromFileName(answer.fileName);
     return 0;
 }

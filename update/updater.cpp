@@ -16,6 +16,7 @@
 #include "shell/service_hosts.h"
 #include "shell/settings.h"
 #include "update/file_sha1.h"
+#include "update/held_installer.h"
 #include "update/installer_start.h"
 #include "update/update_dialogs.h"
 #include "update/update_report.h"
@@ -96,35 +97,43 @@ void updater::Stop() {
 void updater::SendUpdateReport(const char* point) { SendUpdateRecord(UpdateReportBody(way_, newVersion_, point)); }
 
 int updater::ApplyPendingUpdate() {
-    int way = ReadSettingInt(L"update", 0);
-    std::wstring path = ReadSettingString(L"uptfile", L"dft");
-    bool pending = way != 0 && path != L"dft" && !path.empty();
-    if (pending && !FileSha1Matches(path, WideToUtf8(ReadSettingString(L"UptfileSha1", L"")))) {
-        WriteSettingInt(L"update", 0);
-        SendUpdateReport("Sha1-ErrorWhenStartWinStaller");
-        pending = false;
-    }
-    if (pending && way == static_cast<int>(UpdateWay::Force)) {
-        force_(::GetActiveWindow());
-    } else if (pending && way == static_cast<int>(UpdateWay::Prompt)) {
-        if (prompt_(::GetActiveWindow()) != IDOK) {
-            SendUpdateReport("UserChooseNotUpdate");
-            pending = false;
-        }
-    } else {
-        pending = false;
-    }
-    if (pending) {
-        if (StartInstaller()) {
-            SendUpdateReport("StartWinInstallerSuccess");
-            WriteSettingString(L"UptfileSha1", L"");
-            WriteSettingInt(L"update", 0);
-            return 1;
-        }
-        SendUpdateReport("StartWinInstallerFailed");
-    }
+    if (StartPendingInstaller()) return 1;
     StartCheckThread();
     return -1;
+}
+
+// The recorded path gives only the file name: the installer is always
+// looked for in the data folder. A file that cannot be opened there, or whose
+// digest cannot be computed, counts as a mismatch.
+bool updater::StartPendingInstaller() {
+    int way = ReadSettingInt(L"update", 0);
+    std::wstring recorded = ReadSettingString(L"uptfile", L"dft");
+    if (way == 0 || recorded == L"dft" || recorded.empty()) return false;
+    CHeldInstaller installer;
+    if (!installer.Open(InstallerFileName(recorded)) ||
+        !installer.Sha1Matches(WideToUtf8(ReadSettingString(L"UptfileSha1", L"")))) {
+        WriteSettingInt(L"update", 0);
+        SendUpdateReport("Sha1-ErrorWhenStartWinStaller");
+        return false;
+    }
+    if (way == static_cast<int>(UpdateWay::Force)) {
+        force_(::GetActiveWindow());
+    } else if (way == static_cast<int>(UpdateWay::Prompt)) {
+        if (prompt_(::GetActiveWindow()) != IDOK) {
+            SendUpdateReport("UserChooseNotUpdate");
+            return false;
+        }
+    } else {
+        return false;
+    }
+    if (installer.StillAtPath() && StartInstaller(installer.path())) {
+        SendUpdateReport("StartWinInstallerSuccess");
+        WriteSettingString(L"UptfileSha1", L"");
+        WriteSettingInt(L"update", 0);
+        return true;
+    }
+    SendUpdateReport("StartWinInstallerFailed");
+    return false;
 }
 
 void updater::StartCheckThread() {
@@ -213,18 +222,26 @@ int updater::ParseAnswer() {
     downloadAddress_ = answer.downloadUrl;
     expectedSha1_ = answer.sha1;
     newVersion_ = answer.newVersion;
-    WriteSettingString(L"uptfile", DataFolderPath() + GbkToWide(answer.fileName));
+    fileName_ = GbkToWide(answer.fileName);
+    WriteSettingString(L"uptfile", DataFolderPath() + fileName_);
     return 0;
 }
 
+// The transfer goes to a fixed name of its own and takes the installer's
+// name only once its digest matched: a broken or hostile answer can neither
+// leave a damaged installer behind nor overwrite any other file.
 int updater::DownloadInstaller() {
-    std::wstring path = ReadSettingString(L"uptfile", L"");
-    FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), L"wb");
+    const std::wstring folder = DataFolderPath();
+    const std::wstring part = folder + kInstallerDownloadName;
+    FILE* file = _wfopen(part.c_str(), L"wb");
     if (!file) return -1;
     bool ok = Transfer(downloadAddress_, file, &WriteToFile);
     bool closed = fclose(file) == 0;
-    if (!ok || !closed) return -1;
-    if (FileSha1Matches(path, expectedSha1_)) return 0;
-    SendUpdateRecord(kSha1ErrorRecord);
+    bool matches = ok && closed && FileSha1Matches(part, expectedSha1_);
+    if (matches && ::MoveFileExW(part.c_str(), (folder + fileName_).c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    ::DeleteFileW(part.c_str());
+    if (ok && closed && !matches) SendUpdateRecord(kSha1ErrorRecord);
     return -1;
 }

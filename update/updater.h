@@ -42,6 +42,8 @@ public:
 
 private:
     void SendUpdateReport(const char* point);
+    // True when the pending installer was checked, agreed to and started.
+    bool StartPendingInstaller();
     void RunUpdateThread();
     int ParseAnswer();
     int DownloadInstaller();
@@ -53,6 +55,7 @@ private:
     std::string checkAddress_;
     std::string expectedSha1_;
     std::string newVersion_;
+    std::wstring fileName_;  // the installer's plain name in the data folder
     void* curl_ = nullptr;
     std::atomic<bool> stop_{true};
     std::atomic<bool> abort_{false};

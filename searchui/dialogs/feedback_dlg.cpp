@@ -53,7 +53,7 @@ void CFeedbackDlg::Submit() {
     std::wstring opinion = ControlText(hwnd_, IDC_FB_OPINION);
     if (!opinion.empty()) {
         std::wstring body = FeedbackBody(opinion, SelectedContactType(hwnd_), ControlText(hwnd_, IDC_FB_CONTACT));
-        CurrentDialogServices().postForm(FeedbackPostUrl(), body);
+        PostFeedbackAside(CurrentDialogServices().postForm, FeedbackPostUrl(), body);
     }
     CThanksDlg thanks;
     thanks.DoModal(::GetActiveWindow(), IDD_THANKS);

@@ -22,6 +22,17 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of the process so far: on a shared machine the wall clock says
+// more about the neighbours than about the load.
+double CpuMilliseconds() {
+    FILETIME created, exited, kernel, user;
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
 }  // namespace
 
 int wmain() {
@@ -67,5 +78,24 @@ int wmain() {
     rules.LoadRelations();
     std::printf("rule.json of %zu bytes: %.1f ms, %zu relations\n", rule.size(), MillisecondsSince(start),
                 rules.RelationCount());
+
+    // 8 MB: one word with every name distinct, the shape whose names were
+    // once compared with all the names before them.
+    std::string one = "{\"\xD2\xF4\xC0\xD6\": [";
+    for (int i = 0; one.size() < kMaxJsonFileBytes - 16; ++i) one += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    one += "]}";
+    WriteFileBytes(data.file(L"rule.json"), one);
+    start = Clock::now();
+    JsonPathMap map;
+    LoadJsonPathMap(data.file(L"rule.json"), map);
+    std::printf("rule.json of %zu bytes, one word: read and flattened in %.1f ms, %zu values\n", one.size(),
+                MillisecondsSince(start), map.size());
+    map.clear();
+    CSoftwareRules fresh;
+    start = Clock::now();
+    double cpu = CpuMilliseconds();
+    fresh.LoadRelations();
+    std::printf("rule.json of %zu bytes, one word: loaded in %.1f ms (%.1f ms of CPU), %zu relations kept\n",
+                one.size(), MillisecondsSince(start), CpuMilliseconds() - cpu, fresh.RelationCount());
     return 0;
 }

@@ -76,6 +76,39 @@ TEST_F(RuleFiles, KeywordExpansionModes) {
     for (const auto& c : cases) EXPECT_EQ(Expand(c.keyword), c.names) << c.keyword;
 }
 
+// A hostile rule file: one word with thousands of programs, and thousands of
+// words that one keyword matches. Both stay bounded, a second load of the
+// same file adds nothing, and the typed keyword is always in the expansion.
+TEST_F(RuleFiles, RelationsAndExpansionsAreCapped) {
+    std::string json = "{\"many\": [";
+    for (int i = 0; i < 5000; ++i) json += (i ? ",\"app" : "\"app") + std::to_string(i) + "\"";
+    json += "]";
+    for (int i = 0; i < 3000; ++i) json += ",\"key" + std::to_string(i) + "\": [\"tool" + std::to_string(i) + "\"]";
+    json += "}";
+    WriteBytes(L"rule.json", json);
+    rules_.LoadRelations();
+    rules_.LoadRelations();
+    EXPECT_EQ(rules_.RelationCount(), kMaxNamesPerRelationKey + 3000);
+    rules_.AddRelation(L"many", L"late");  // the key is full
+    EXPECT_EQ(rules_.RelationCount(), kMaxNamesPerRelationKey + 3000);
+
+    struct Case {
+        const wchar_t* keyword;
+        size_t names;
+    } cases[] = {
+        {L"many", kMaxExpandedNames + 1},
+        {L"key", kMaxExpandedNames + 1},
+        {L"ke", kMaxExpandedNames + 1},      // prefix mode
+        {L"key2999", 2},
+        {L"ma", kMaxExpandedNames + 1},
+    };
+    for (const auto& c : cases) {
+        Names names = Expand(c.keyword);
+        EXPECT_EQ(names.size(), c.names) << c.keyword;
+        EXPECT_EQ(names.count(c.keyword), 1u) << c.keyword;
+    }
+}
+
 TEST_F(RuleFiles, DescriptionsKeepTheFirst) {
     rules_.AddDescription(L"qq", L"即时通讯qq");
     WriteBytes(L"exedes.json", "{\"QQ\": \"QQ chat\", \"WeChat\": \"\xE5\xBE\xAE\xE4\xBF\xA1\", \"ie\": \"\\u6d4f\"}");

@@ -1,8 +1,13 @@
+#include "infra/win/socket_handle.h"
+
 #include <windows.h>
+#include <ws2tcpip.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +40,7 @@ protected:
         DialogServices s;
         s.sendRecord = [this](const std::string& body) { records_.push_back(body); };
         s.postForm = [this](const std::wstring& url, const std::wstring& body) {
+            std::lock_guard<std::mutex> hold(postsLock_);
             posts_.push_back(url + L" " + body);
             return 0;
         };
@@ -55,9 +61,24 @@ protected:
         return dlg.DoModal(search_.hwnd(), IDD_OPTIONS);
     }
 
+    // The form is posted from a thread of its own: waits up to ten seconds
+    // for `count` posts and answers what arrived.
+    std::vector<std::wstring> Posts(size_t count) {
+        for (int i = 0; i < 100; ++i) {
+            {
+                std::lock_guard<std::mutex> hold(postsLock_);
+                if (posts_.size() >= count) return posts_;
+            }
+            ::Sleep(100);
+        }
+        std::lock_guard<std::mutex> hold(postsLock_);
+        return posts_;
+    }
+
     ScratchDataFolder data_;
     FakeSearchWindow search_;
     std::vector<std::string> records_;
+    std::mutex postsLock_;
     std::vector<std::wstring> posts_;
     int autoStarts_ = 0;
 };
@@ -255,9 +276,10 @@ TEST_F(SmallDialogs, FeedbackPostsTheEncodedFormThenThanks) {
     EXPECT_EQ(IDC_FB_SUBMIT, result);
     EXPECT_EQ((std::vector<std::wstring>{L"QQ", L"MSN", L"E-mail", L"飞信", L"手机", L"座机", L"其他"}), items);
     EXPECT_EQ(1000u, limit);
-    ASSERT_EQ(1u, posts_.size());
+    const std::vector<std::wstring> posts = Posts(1);
+    ASSERT_EQ(1u, posts.size());
     EXPECT_EQ(L"http://127.0.0.1:8/api/report content=50%25%20off%20%26%20more&contact=%E6%89%8B%E6%9C%BA%3A139%260",
-              posts_[0]);
+              posts[0]);
     EXPECT_EQ(L"谢谢你的支持，我们将持续改进产品.", thanksText);
     EXPECT_EQ(L"http://127.0.0.1:8/feedback", linkText);
 }
@@ -280,7 +302,7 @@ TEST_F(SmallDialogs, EmptyFeedbackSendsNothingButStillThanks) {
             thanks.join();
         });
     EXPECT_TRUE(thanked);
-    EXPECT_TRUE(posts_.empty());
+    EXPECT_TRUE(Posts(0).empty());
 }
 
 TEST_F(SmallDialogs, FeedbackQuitAndCloseBox) {
@@ -295,7 +317,104 @@ TEST_F(SmallDialogs, FeedbackQuitAndCloseBox) {
     };
     EXPECT_EQ(IDC_FB_QUIT, run([](HWND dlg) { Click(dlg, IDC_FB_QUIT); }));
     EXPECT_EQ(IDOK, run([](HWND dlg) { ::SendMessageW(dlg, WM_CLOSE, 0, 0); }));
-    EXPECT_TRUE(posts_.empty());
+    EXPECT_TRUE(Posts(0).empty());
+}
+
+// A server that takes the connection and the request and never answers.
+// It notes whether the client gave up (closed the connection) meanwhile.
+class SilentServer {
+public:
+    SilentServer() {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        listener_.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        int length = sizeof address;
+        if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_.get(), 4) != 0 ||
+            ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ::ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            SOCKET client = ::accept(listener_.get(), nullptr, nullptr);
+            if (client == INVALID_SOCKET) return;
+            client_ = client;
+            accepted_ = true;
+            char buffer[4096];
+            while (::recv(client, buffer, sizeof buffer, 0) > 0) {
+            }
+            if (!stopping_) clientGaveUp_ = true;
+        });
+    }
+    ~SilentServer() {
+        stopping_ = true;
+        ::shutdown(client_, SD_BOTH);
+        listener_.reset();
+        if (thread_.joinable()) thread_.join();
+        if (client_ != INVALID_SOCKET) ::closesocket(client_);
+        ::WSACleanup();
+    }
+    std::wstring base() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
+    bool accepted() const { return accepted_; }
+    bool clientGaveUp() const { return clientGaveUp_; }
+    // The client may close its end a moment after its call returned.
+    bool WaitClientGaveUp() const {
+        for (int i = 0; i < 50 && !clientGaveUp_; ++i) ::Sleep(100);
+        return clientGaveUp_;
+    }
+
+private:
+    win::unique_socket listener_;
+    std::atomic<SOCKET> client_{INVALID_SOCKET};
+    int port_ = 0;
+    std::atomic<bool> accepted_{false};
+    std::atomic<bool> clientGaveUp_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// The real post, to a server that never answers: the thank-you dialog
+// comes while the post still waits, and the feedback dialog keeps answering
+// its messages.
+TEST_F(SmallDialogs, FeedbackToASilentServerKeepsTheDialogAnswering) {
+    SilentServer server;
+    WriteSettingString(L"webserver", server.base());
+    DialogServices real;
+    real.sendRecord = [this](const std::string& body) { records_.push_back(body); };
+    SetDialogServicesForTesting(real);
+    bool answered = false, thanked = false, waiting = false;
+    DriveModal(
+        L"反馈",
+        [] {
+            CFeedbackDlg dlg;
+            return dlg.DoModal(nullptr, IDD_FEEDBACK);
+        },
+        [&](HWND dlg) {
+            SetText(dlg, IDC_FB_OPINION, L"hello");
+            ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_FB_SUBMIT, BN_CLICKED), 0);
+            for (int i = 0; i < 100 && !server.accepted(); ++i) ::Sleep(100);
+            DWORD_PTR ignored = 0;
+            answered = ::SendMessageTimeoutW(dlg, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
+            HWND ty = WaitForDialog(L"致谢");
+            thanked = ty != nullptr;
+            waiting = server.accepted() && !server.clientGaveUp();
+            if (ty) ::SendMessageW(ty, WM_COMMAND, IDOK, 0);
+        });
+    EXPECT_TRUE(server.accepted()) << "the form never reached the server";
+    EXPECT_TRUE(answered) << "the feedback dialog stopped answering while the post waited";
+    EXPECT_TRUE(thanked);
+    EXPECT_TRUE(waiting) << "the thanks came only once the post had given up";
+}
+
+// The post itself gives up on a silent server (its time-outs), so the
+// thread that carries it always ends.
+TEST(FeedbackPost, GivesUpOnASilentServer) {
+    SilentServer server;
+    EXPECT_EQ(-1, PostFeedbackForm(server.base() + L"/api/report", L"content=x&contact=QQ%3A1"));
+    EXPECT_TRUE(server.accepted());
+    EXPECT_TRUE(server.WaitClientGaveUp());
 }
 
 std::vector<std::wstring> g_opened;

@@ -249,8 +249,8 @@ TEST_F(NameTableIndex, SearchesAnswerWhileTheNamesLoad) {
 }
 
 // The worker stores rows and hands them over in chunks; the window raises
-// rows as soon as they are stored, before and after their hand-over. Every
-// raise ends up in memory, whichever came first.
+// every row as soon as it is stored, before its hand-over, and every odd row
+// once more after it. Every raise ends up in memory, whichever came first.
 TEST(NameTable, RaisesBeforeAndAfterTheHandOverAllLand) {
     const int32_t count = 100000;
     const int64_t use = int64_t{1} << 32;
@@ -263,7 +263,9 @@ TEST(NameTable, RaisesBeforeAndAfterTheHandOverAllLand) {
         for (int32_t once = 0; twice < count;) {
             for (int32_t end = stored; once < end; ++once) table.SetPriority(once % 5, once, 100000 + use);
             raisedOnce = once;
-            for (int32_t end = handedOver; twice < end; ++twice) table.SetPriority(twice % 5, twice, 100000 + 2 * use);
+            for (int32_t end = handedOver; twice < end; ++twice) {
+                if (twice % 2) table.SetPriority(twice % 5, twice, 100000 + 2 * use);
+            }
             std::this_thread::yield();
         }
     });
@@ -283,7 +285,7 @@ TEST(NameTable, RaisesBeforeAndAfterTheHandOverAllLand) {
     std::vector<NameHit> all = table.Find("r", true, true, static_cast<size_t>(count));
     ASSERT_EQ(all.size(), static_cast<size_t>(count));
     size_t wrong = 0;
-    for (const NameHit& hit : all) wrong += hit.priority != 100000 + 2 * use;
+    for (const NameHit& hit : all) wrong += hit.priority != 100000 + (hit.id % 2 ? 2 : 1) * use;
     EXPECT_EQ(wrong, 0u);
 }
 

@@ -61,6 +61,23 @@ TEST(DirectoryWalker, SnapshotHoldsTheQueueInCodePage936) {
     EXPECT_EQ(::GetFileAttributesW(snapshot.c_str()), INVALID_FILE_ATTRIBUTES) << "an empty queue deletes the file";
 }
 
+// The snapshot is replaced whole: the old file (seen through a second name)
+// is never rewritten, so a crash mid-save cannot leave half a queue.
+TEST(DirectoryWalker, SnapshotIsReplacedNotRewritten) {
+    ScratchDataFolder data;
+    std::wstring snapshot = data.file(L"snappath.dat");
+    std::wstring older = data.file(L"older.dat");
+    ASSERT_TRUE(WriteFileBytes(snapshot, "C:\\old\\\r\n"));
+    ASSERT_TRUE(::CreateHardLinkW(older.c_str(), snapshot.c_str(), nullptr));
+    CDirectoryWalker walker;
+    walker.SetSnapshotPath(snapshot);
+    walker.queue() = {L"D:\\new\\"};
+    walker.SaveWalkQueue();
+    EXPECT_EQ(ReadFileBytes(snapshot), "D:\\new\\\r\n");
+    EXPECT_EQ(ReadFileBytes(older), "C:\\old\\\r\n");
+    EXPECT_EQ(::GetFileAttributesW((snapshot + L".part").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(DirectoryWalker, SnapshotLoadSkipsPartialLinesAndLargeFiles) {
     ScratchDataFolder data;
     std::wstring snapshot = data.file(L"snappath.dat");

@@ -1,5 +1,7 @@
 #include "nicsnap/nic_choice.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -119,6 +121,35 @@ TEST(NicPatternFile, LinesAndLimits) {
     EXPECT_EQ(std::string(255, 'L'), patterns[2]);
     EXPECT_EQ("Broadcom", patterns[3]);
     EXPECT_THROW(ReadPatternFile(folder.file(L"missing.dat")), exp_BadNicFile);
+    EXPECT_THROW(ReadPatternFile(folder.path()), exp_BadNicFile);
+}
+
+// A file past the cap is no list of adapter names: it is not read at all,
+// and the choice falls back to scoring the adapters.
+TEST(NicPatternFile, SizeCap) {
+    ScratchFolder folder;
+    std::string atCap(kMaxPatternFile, 'x');
+    atCap.replace(0, 8, "Realtek\n");
+    WriteFileBytes(folder.file(L"nicdescr.dat"), atCap);
+    ASSERT_EQ(2u, ReadPatternFile(folder.file(L"nicdescr.dat")).size());
+    WriteFileBytes(folder.file(L"nicdescr.dat"), atCap + "\n");
+    EXPECT_THROW(ReadPatternFile(folder.file(L"nicdescr.dat")), exp_BadNicFile);
+}
+
+// The pattern file of the library is looked up in the folder of the module
+// holding the code, whatever the current folder is.
+TEST(NicPatternFile, LookedUpBesideTheModule) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring expected(self);
+    expected = expected.substr(0, expected.find_last_of(L'\\') + 1) + L"nicdescr.dat";
+    ScratchFolder elsewhere;
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(elsewhere.path().c_str());
+    std::wstring looked = PatternFilePath();
+    ::SetCurrentDirectoryW(previous);
+    EXPECT_EQ(expected, looked);
 }
 
 }  // namespace

@@ -44,26 +44,46 @@ TEST(NicSnapLive, TextMatchesTheAddress) {
     }
 }
 
-// The pattern file is looked up in the current folder: a pattern naming the
-// live table's last usable adapter makes it win.
-TEST(NicSnapLive, PatternFileInCurrentFolder) {
+// The pattern file is looked up beside the library, never in the current
+// folder. A copy of the library in a folder of its own, with a pattern
+// naming one usable adapter there and one naming another in the current
+// folder: the one beside the library wins.
+TEST(NicSnapLive, PatternFileBesideTheLibraryNotInTheCurrentFolder) {
+    std::vector<const NicRow*> usable;
     std::vector<NicRow> rows = FetchInterfaceTable();
-    const NicRow* last = nullptr;
     for (const auto& row : rows) {
         if (AddressIsUsable(row.address) && !row.description.empty() && row.description.find("WAN") == std::string::npos)
-            last = &row;
+            usable.push_back(&row);
     }
-    if (!last) GTEST_SKIP() << "no usable adapter on this machine";
+    if (usable.size() < 2) GTEST_SKIP() << "fewer than two usable adapters on this machine";
 
-    ScratchFolder folder;
-    WriteFileBytes(folder.file(L"nicdescr.dat"), "no such adapter\n" + last->description + "\n");
+    wchar_t name[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetModuleFileNameW(::GetModuleHandleW(L"nicsnap.dll"), name, MAX_PATH));
+    // Wine names a module that lies outside every drive "unix\...", a name
+    // that opens only in its long form.
+    std::wstring library = name;
+    if (library.compare(0, 5, L"unix\\") == 0) library = L"\\\\?\\" + library;
+    ScratchFolder libraryFolder, currentFolder;
+    const std::wstring copy = libraryFolder.file(L"nicsnap_copy.dll");
+    ASSERT_TRUE(::CopyFileW(library.c_str(), copy.c_str(), FALSE)) << ::GetLastError();
+    // Each pattern names one adapter only: the first and the last usable one.
+    const NicRow* besideLibrary = usable.back();
+    const NicRow* inCurrent = usable.front();
+    WriteFileBytes(libraryFolder.file(L"nicdescr.dat"), besideLibrary->description + "\n");
+    WriteFileBytes(currentFolder.file(L"nicdescr.dat"), inCurrent->description + "\n");
+
+    HMODULE module = ::LoadLibraryW(copy.c_str());
+    ASSERT_NE(nullptr, module);
+    auto snap = reinterpret_cast<decltype(&NicSnap)>(::GetProcAddress(module, "NicSnap"));
+    ASSERT_NE(nullptr, snap);
     wchar_t previous[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, previous);
-    ::SetCurrentDirectoryW(folder.path().c_str());
+    ::SetCurrentDirectoryW(currentFolder.path().c_str());
     unsigned char buffer[8] = {};
-    NicSnap(buffer, 8);
+    snap(buffer, 8);
     ::SetCurrentDirectoryW(previous);
-    std::vector<uint8_t> expected = last->address;
+    ::FreeLibrary(module);
+    std::vector<uint8_t> expected = besideLibrary->address;
     expected.resize(8, 0);
     EXPECT_EQ(HexUpper(expected.data(), 8), HexUpper(buffer, 8));
 }

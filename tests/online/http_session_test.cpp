@@ -1,6 +1,11 @@
+#include <winsock2.h>
+
 #include "online/http_session.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "catalog/sysinfo/text.h"
 #include "tests/online/local_http_server.h"
@@ -107,4 +112,80 @@ TEST(HttpSession, OversizedBodyIsRefused) {
     EXPECT_EQ("", CPwHttpSession::Instance().HttpGet(server.base() + L"/huge"));
 }
 
+// Accepts connections on 127.0.0.1 until it is stopped, keeps the first
+// bytes that the first client sends and closes every connection without an
+// answer (WinINet tries again with older protocol versions).
+class FirstBytesListener {
+public:
+    FirstBytesListener() {
+        WSADATA data;
+        ::WSAStartup(0x0202, &data);
+        listener_.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        int length = sizeof address;
+        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::listen(listener_.get(), 4);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FirstBytesListener() {
+        first();
+        ::WSACleanup();
+    }
+    std::wstring base(const wchar_t* scheme) const { return scheme + (L"127.0.0.1:" + std::to_wstring(port_)); }
+    // Stops the listener; what the first client sent first.
+    std::string first() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return first_;
+    }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(listener_.get(), &readable);
+            timeval wait{0, 20000};
+            if (::select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
+            win::unique_socket client(::accept(listener_.get(), nullptr, nullptr));
+            if (!client) continue;
+            DWORD timeout = 5000;
+            ::setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                         sizeof timeout);
+            char buffer[16];
+            int got = ::recv(client.get(), buffer, sizeof buffer, 0);
+            if (got > 0 && first_.empty()) first_.assign(buffer, static_cast<size_t>(got));
+        }
+    }
+
+    win::unique_socket listener_;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::string first_;
+};
+
+// An "https://" address opens TLS: the server's first bytes are a handshake
+// record (type 22, version 3.x), never a request line in plain text, and an
+// answer that is no TLS at all gives no body.
+TEST(HttpSession, HttpsAddressSpeaksTls) {
+    for (const char* verb : {"GET", "POST"}) {
+        FirstBytesListener server;
+        const std::wstring url = server.base(L"https://") + L"/software/relate?v=1";
+        if (verb[0] == 'G')
+            EXPECT_EQ("", CPwHttpSession::Instance().HttpGet(url));
+        else
+            EXPECT_EQ(-1, CPwHttpSession::Instance().HttpPost(url, L"content=x"));
+        std::string first = server.first();
+        ASSERT_GE(first.size(), 2u) << verb;
+        EXPECT_EQ(0x16, static_cast<unsigned char>(first[0])) << verb << ": " << first;
+        EXPECT_EQ(0x03, static_cast<unsigned char>(first[1])) << verb << ": " << first;
+    }
+}
+
 }  // namespace
+

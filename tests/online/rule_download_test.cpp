@@ -104,6 +104,20 @@ TEST_F(RuleDownload, ShorterBodyLeavesExactlyTheNewContent) {
     EXPECT_EQ("{}", Stored(0));
 }
 
+// A rule file is replaced whole, never rewritten in place: the old file
+// (seen here through a second name) keeps its content, and no temporary file
+// stays in the data folder.
+TEST_F(RuleDownload, RuleFileIsReplacedNotRewritten) {
+    const std::wstring older = data.file(L"older.json");
+    ASSERT_TRUE(::CreateHardLinkW(older.c_str(), data.file(L"rule.json").c_str(), nullptr));
+    LocalHttpServer server(RouteTable(AllFour()));
+    UseServer(server);
+    EXPECT_EQ(0, DownloadRuleFile(L"/software/relate?v=1", L"rule.json"));
+    EXPECT_EQ("{\"file\":0}", Stored(0));
+    EXPECT_EQ("old content of 0", ReadFileBytes(older));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(data.file(L"rule.json.part").c_str()));
+}
+
 TEST_F(RuleDownload, FileHeldByAnotherProgramEndsTheRun) {
     LocalHttpServer server(RouteTable(AllFour()));
     UseServer(server);

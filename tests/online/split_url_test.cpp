@@ -49,4 +49,25 @@ TEST(SplitUrl, Cases) {
     }
 }
 
+// Only "https" asks for TLS; its default port is 443, a given port still wins.
+TEST(SplitUrl, HttpsSchemeAsksForTlsOnPort443) {
+    const struct {
+        const char* url;
+        bool secure;
+        int port;
+    } cases[] = {
+        {"https://www.example.cn/software/relate?v=1", true, 443},
+        {"HTTPS://h/x", true, 443},
+        {"https://127.0.0.1:8443/x", true, 8443},
+        {"http://h/x", false, 80},
+        {"xhttps://h/x", false, 80},
+    };
+    for (const auto& c : cases) {
+        UrlParts parts;
+        EXPECT_EQ(0, SplitUrl(c.url, parts)) << c.url;
+        EXPECT_EQ(c.secure, parts.secure) << c.url;
+        EXPECT_EQ(c.port, parts.port) << c.url;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <thread>
+
 #include "searchui/result_popup.h"
 #include "searchui/result_store.h"
 #include "searchui/ui_state.h"
@@ -113,6 +117,61 @@ TEST_F(ResultListTest, DeleteMovesTheFileToTheRecycleBinAndRowsUp) {
     EXPECT_EQ(files_.file(L"row2.txt"), ResultStore::Instance().Path(1));
     EXPECT_EQ(L"row2", ResultStore::Instance().Name(1));
     EXPECT_EQ(1, list().SelectedRow());
+}
+
+struct FoundDialog {
+    HWND except;
+    HWND found;
+};
+
+BOOL CALLBACK FindOtherDialog(HWND hwnd, LPARAM lp) {
+    auto* search = reinterpret_cast<FoundDialog*>(lp);
+    wchar_t cls[16] = {};
+    ::GetClassNameW(hwnd, cls, 16);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (hwnd == search->except || pid != ::GetCurrentProcessId() || !::IsWindowVisible(hwnd) ||
+        std::wstring(cls) != L"#32770")
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+// Answers the first dialog of this process other than `except` that shows
+// within five seconds; false when none came.
+bool AnswerDialog(HWND except, WORD answer) {
+    for (int i = 0; i < 50; ++i) {
+        FoundDialog search{except, nullptr};
+        ::EnumWindows(&FindOtherDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            return true;
+        }
+        ::Sleep(100);
+    }
+    return false;
+}
+
+// A file the bin cannot take goes for good only once the user said so. Wine
+// keeps its recycle bin under XDG_DATA_HOME: a place where no folder can be
+// made turns the bin off for this process, as a drive without a bin would.
+TEST_F(ResultListTest, DeleteAsksBeforeAFileIsLostForGood) {
+    ASSERT_EQ(0, _wputenv(L"XDG_DATA_HOME=/proc/quendo-no-recycle-bin"));
+    for (WORD answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDNO ? "answered no" : "answered yes");
+        const std::wstring file = files_.file(L"only-copy.txt");
+        ASSERT_TRUE(WriteFileBytes(file, "the only copy"));
+        AddRow(0, L"only-copy", file);
+        popup_.Place(RECT{0, 0, 648, 124}, 0);
+        bool asked = false;
+        std::thread user([&] { asked = AnswerDialog(popup_.hwnd(), answer); });
+        list().DeleteEntry();
+        user.join();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(answer == IDNO, ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES);
+        ResultStore::Instance().Clear();
+        ListView_DeleteAllItems(list().hwnd());
+    }
 }
 
 TEST_F(ResultListTest, DeleteOnTheNotFoundRowTouchesNoFile) {

@@ -3,8 +3,9 @@
 # one record, clicks on our icon in Wine's tray, a search filling the list,
 # Ctrl+Right moving box and list, Escape, switching the category with the
 # mouse, Enter on the not-found row, Enter on a document (launcher and
-# priority), Ctrl+D (recycle bin, rows move up), and "退出" from the tray
-# menu ending the program with its icon removed and the Logout record.
+# priority), Ctrl+D (recycle bin, rows move up), a double click on a row
+# (one open), and "退出" from the tray menu ending the program with its icon
+# removed and the Logout record.
 # Screenshots go to <build>/screens.
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
@@ -41,6 +42,7 @@ screens="$QUENDO_WINE_STATE/../screens"
 mkdir -p "$install" "$screens"
 cp -r "$QUENDO_BIN"/{quendo.exe,runas.exe,nicsnap.dll,sealkit.dll,skin} "$install/"
 rm -rf "$data" && mkdir -p "$data"
+rm -rf "$HOME/.local/share/Trash"
 
 python3 "$here/udp_sink.py" "$work/records.txt" >"$work/port" &
 sink=$!
@@ -176,6 +178,9 @@ gone=0
 for n in 1 2 3; do [ -e "$install/docs/Report$n.txt" ] || gone=$((gone + 1)); done
 [ "$gone" = 1 ] || fail "Ctrl+D removed $gone files"
 [ -e "$install/docs/$(basename "${first//\\//}" | sed 's/report/Report/')" ] && fail "Ctrl+D left the opened file"
+# In the recycle bin, not lost for good.
+ls "$HOME/.local/share/Trash/files" 2>/dev/null | grep -qi "^$(basename "${first//\\//}" | sed 's/report/Report/')" \
+  || fail "Ctrl+D did not put the file into the recycle bin: $(ls "$HOME/.local/share/Trash/files" 2>&1)"
 key Return
 wait_for 10 bash -c "[ \$(grep -c . '$install/launch.txt') = 2 ]" || fail "Enter after Ctrl+D opened nothing"
 second=$(sed -n 2p "$install/launch.txt" | tr -d '\r"')
@@ -183,6 +188,31 @@ second=$(sed -n 2p "$install/launch.txt" | tr -d '\r"')
 # The record leaves on the reporter's thread, after the launch.
 wait_for 5 bash -c "[ \$(grep -c -F '&Index=0&OpenWay=ByReturn&InputText=report&' '$work/records.txt') = 2 ]" \
   || fail "second open not reported at row 0"
+
+# A double click on a row opens it once: one start, one record, one use.
+opened=$(records 'Type=OpenFile')
+launched=$(grep -c . "$install/launch.txt")
+declare -A before
+for n in 1 2 3; do before[$n]=$(priority "C:\\$dir\\docs\\Report$n.txt"); done
+read -r pl pt _ <<<"$(popup)"
+xdotool mousemove $((pl + 60)) $((pt + 20)) sleep 0.3 click --repeat 2 --delay 80 1
+wait_for 10 bash -c "[ \$(grep -c . '$install/launch.txt') -gt $launched ]" || fail "a double click opened nothing"
+sleep 2
+[ "$(grep -c . "$install/launch.txt")" = $((launched + 1)) ] || fail "a double click started the launcher $(( $(grep -c . "$install/launch.txt") - launched )) times"
+[ "$(records 'Type=OpenFile')" = $((opened + 1)) ] || fail "a double click sent $(( $(records 'Type=OpenFile') - opened )) OpenFile records"
+[ "$(grep -c -F '&OpenWay=LBClick&' "$work/records.txt")" = 1 ] || fail "the double click was not reported as one LBClick"
+rose=0
+for n in 1 2 3; do
+  p=$(priority "C:\\$dir\\docs\\Report$n.txt")
+  # The deleted file's row may have left the index meanwhile.
+  [ "$p" = none ] || [ "${before[$n]}" = none ] && continue
+  case $(( p - ${before[$n]} )) in
+    0) ;;
+    4294967296) rose=$((rose + 1)) ;;
+    *) fail "a double click raised Report$n by $(( p - ${before[$n]} ))" ;;
+  esac
+done
+[ "$rose" = 1 ] || fail "a double click raised $rose rows"
 
 key Escape
 xdotool mousemove $((r1 - 475 + 12)) $((t1 + 12)) click 1
@@ -213,6 +243,10 @@ wait_for 5 bash -c "grep -q 'Type=Logout' '$work/records.txt'" || fail "no Logou
 icon_calls() { tr -d '\r' <"$work/systray.txt" | grep -c "Shell_NotifyIconW dwMessage = $1,"; }
 [ "$(icon_calls 0)" -ge 1 ] || fail "no trace of the icon being added"
 [ "$(icon_calls 2)" -ge 1 ] || fail "the program did not remove its icon"
+# The size every shell since Windows 2000 knows (952 in a 32-bit program,
+# 968 in a 64-bit one), not that of the newest structure.
+sizes=$(tr -d '\r' <"$work/systray.txt" | grep -o 'nid->cbSize=[0-9]*' | sort -u | tr '\n' ' ')
+[ "$sizes" = "nid->cbSize=968 " ] || fail "icon data sizes: $sizes"
 pid=
 cleanup
 echo PASS

@@ -40,7 +40,15 @@ write_ini document 0
 pid=$!
 winctl find quendo 60000 || { echo "no window"; exit 1; }
 win=$(xdotool search --name '^quendo$' | head -n1)
-[ "$during_load" = loading ] || sleep 3
+log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose"; }
+if [ "$during_load" != loading ]; then
+  # Typing starts once both categories' names are in memory.
+  for _ in $(seq 240); do
+    [ "$(log | grep -c '^log=file index|names of \(software\|document\) loaded')" -ge 2 ] && break
+    sleep 0.5
+  done
+  sleep 1
+fi
 
 literal_words="report data music photo setup player backup travel"
 # Readings of the Chinese words of the names: whole, initials and mixed.
@@ -54,7 +62,6 @@ type_words() {
   done
 }
 
-log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose"; }
 lines() { log | wc -l; }
 category_button() {  # pixels from the right edge
   winctl settext quendo 1010 ""

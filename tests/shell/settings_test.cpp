@@ -121,3 +121,10 @@ TEST_F(SettingsTest, ServiceAddressesHaveDefaultsAndOverrides) {
     }
     EXPECT_STREQ(ServiceSettingKey(Service::ReportServer), L"reporterip");
 }
+
+// Rule files steer what the program lists and the update service names the
+// installer: neither is fetched in plain text unless a setting says so.
+TEST_F(SettingsTest, RuleAndUpdateServicesDefaultToHttps) {
+    for (Service s : {Service::WebServer, Service::UpdateServer})
+        EXPECT_EQ(0, std::wstring(ServiceDefault(s)).compare(0, 8, L"https://")) << ServiceSettingKey(s);
+}

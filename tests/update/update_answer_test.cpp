@@ -63,6 +63,23 @@ TEST(ParseUpdateAnswer, RefusesNamesThatLeaveTheDataFolder) {
     }
 }
 
+// A name the answer gives must not be one of the program's own files: the
+// download would otherwise end up in place of the settings, a rule file or a
+// database.
+TEST(ParseUpdateAnswer, RefusesTheProgramsOwnFiles) {
+    const char* const names[] = {"quendo.ini", "QUENDO.INI", "rule.json", "exedes.json", "nouse.json",
+                                 "excludepath.json", "snappath.dat", "software_diagnose.index",
+                                 "music_diagnose.index-journal", "crash_dump.dmp", "fsps.txt", "quendo.diagnose",
+                                 "installer.download", "rule.json.part"};
+    for (const char* name : names) {
+        std::string body = std::string(R"({"way":"prompt","sha1":"ab","dl_url":"http://h/d/)") + name + "\"}";
+        UpdateAnswer answer;
+        EXPECT_EQ(-1, ParseUpdateAnswer(body, answer)) << name;
+    }
+    for (const wchar_t* name : {L"quendo-setup_1.2.0.28.exe", L"quendo_ini.exe", L"rule.json.exe"})
+        EXPECT_TRUE(IsInstallerFileName(name)) << name;
+}
+
 TEST(IsPlainFileName, AcceptsOrdinaryInstallerNames) {
     for (const wchar_t* name : {L"quendo-setup_1.2.0.28.exe", L"setup.exe", L"console.exe", L"com10.exe",
                                 L"安装_1.0.exe", L"a b.exe"})

@@ -49,14 +49,14 @@ wait_exit() {
   wait "$quendo_pid"
 }
 
-start_with_pending() { # start_with_pending <way>
+start_with_pending() { # start_with_pending <way> [program folder]
   cp "$tool" "$installer"
   rm -f "$installer.started"
   sha=$(sha1sum "$installer" | cut -d' ' -f1)
   run "$tool" ini "$ini" update "$1"
   run "$tool" ini "$ini" uptfile "$(win "$installer")"
   run "$tool" ini "$ini" UptfileSha1 "$sha"
-  "$WINE64" "$QUENDO_BIN/quendo.exe" </dev/null >/dev/null 2>&1 &
+  "$WINE64" "${2:-$QUENDO_BIN}/quendo.exe" </dev/null >/dev/null 2>&1 &
   quendo_pid=$!
 }
 
@@ -69,7 +69,8 @@ wait_exit; rc=$?
 check "quendo exits 0 after starting the installer" test $rc -eq 0
 for _ in $(seq 50); do [ -e "$installer.started" ] && break; sleep 0.2; done
 check "installer started with no_args" grep -q "no_args" "$installer.started"
-check "update reset to 0" grep -aq "update=0" <(iconv -f UTF-16 -t UTF-8 "$data/quendo.ini" 2>/dev/null || cat "$data/quendo.ini")
+# The file is UTF-16 when the program made it, ANSI when wintool made it first.
+check "update reset to 0" grep -aq "update=0" <(cat "$data/quendo.ini"; iconv -f UTF-16 -t UTF-8 "$data/quendo.ini" 2>/dev/null)
 
 start_with_pending 1
 check "forced dialog 234 appears" run "$tool" wait "强制升级" 30000
@@ -80,6 +81,29 @@ wait_exit; rc=$?
 check "closing 234 still installs: quendo exits 0" test $rc -eq 0
 for _ in $(seq 50); do [ -e "$installer.started" ] && break; sleep 0.2; done
 check "forced installer started" grep -q "no_args" "$installer.started"
+
+# Accepting an update while the worker is busy with a first scan, from a copy
+# of the program with a stand-in faultpost beside it: the way out after the
+# installer started runs the shutdown order, so nothing faults on the way.
+prog="$work/prog"
+mkdir -p "$prog"
+cp "$QUENDO_BIN/quendo.exe" "$QUENDO_BIN"/*.dll "$prog/"
+cp -r "$QUENDO_BIN/skin" "$prog/"
+cp "$tool" "$prog/faultpost.exe"
+for round in 1 2 3; do
+  rm -f "$data/crash_dump.dmp" "$data/fsps.txt" "$prog/faultpost.exe.started" "$data"/*_diagnose.index
+  start_with_pending 1 "$prog"
+  run "$tool" wait "强制升级" 30000 && run "$tool" close "强制升级"
+  wait_exit; rc=$?
+  check "round $round: quendo exits 0 after starting the installer" test $rc -eq 0
+  for _ in $(seq 25); do [ -e "$installer.started" ] && break; sleep 0.2; done
+  check "round $round: installer started" test -e "$installer.started"
+  sleep 2  # a fault on the way out would have started faultpost by now
+  check "round $round: no crash_dump.dmp" test ! -e "$data/crash_dump.dmp"
+  check "round $round: no fsps.txt" test ! -e "$data/fsps.txt"
+  check "round $round: faultpost not started" test ! -e "$prog/faultpost.exe.started"
+  check "round $round: log ends with the shutdown order" grep -aq "shutdown|done" "$data/quendo.diagnose"
+done
 
 run "$tool" ini "$ini" updateserver ""
 rm -f "$installer" "$installer.started"

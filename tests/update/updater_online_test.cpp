@@ -114,6 +114,34 @@ TEST_F(UpdateService, WrongDigestIsReportedAndChangesNothing) {
               Records());
 }
 
+// The download lands under its own name only once its digest matched: a
+// wrong one leaves the installer already there as it was, and nothing else.
+TEST_F(UpdateService, WrongDigestKeepsThePreviousInstaller) {
+    std::wstring target = data_.file(L"quendo-setup_1.2.0.28.exe");
+    ASSERT_TRUE(WriteFileBytes(target, "previous installer"));
+    Answer("prompt", Url("quendo-setup_1.2.0.28.exe"), std::string(40, 'A'));
+    updater u;
+    EXPECT_EQ(-1, u.CheckForUpdate());
+    EXPECT_EQ("previous installer", ReadFileBytes(target));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(data_.file(L"installer.download").c_str()));
+}
+
+// An answer that names the settings file or a rule file, even with the right
+// digest of what it serves, changes neither.
+TEST_F(UpdateService, AnswerCannotOverwriteTheProgramsFiles) {
+    ASSERT_TRUE(WriteFileBytes(data_.file(L"rule.json"), "{\"聊天\": [\"qq\"]}"));
+    for (const wchar_t* name : {L"quendo.ini", L"rule.json"}) {
+        ASSERT_TRUE(WriteFileBytes(served_ + name, "served " + WideToUtf8(name)));
+        for (const std::string& sha1 : {FileSha1Hex(served_ + name), std::string(40, 'A')}) {
+            Answer("prompt", Url(WideToUtf8(name)), sha1);
+            updater u;
+            EXPECT_EQ(-1, u.CheckForUpdate()) << WideToUtf8(name);
+        }
+    }
+    EXPECT_EQ(address_, ReadSettingString(L"updateserver", L""));
+    EXPECT_EQ("{\"聊天\": [\"qq\"]}", ReadFileBytes(data_.file(L"rule.json")));
+}
+
 TEST_F(UpdateService, NoUpdateSetsZeroAndSendsNothing) {
     WriteSettingInt(L"update", 2);
     Answer("none", "", "");
@@ -177,7 +205,7 @@ TEST_F(UpdateService, StopEndsASlowDownloadWithinASecond) {
     Answer("prompt", Url("slow/quendo-setup_1.2.0.28.exe"), sha1_);
     auto u = std::make_unique<updater>();
     EXPECT_EQ(-1, u->ApplyPendingUpdate());
-    for (int i = 0; i < 100 && ::GetFileAttributesW(data_.file(L"quendo-setup_1.2.0.28.exe").c_str()) ==
+    for (int i = 0; i < 100 && ::GetFileAttributesW(data_.file(L"installer.download").c_str()) ==
                                    INVALID_FILE_ATTRIBUTES;
          ++i)
         ::Sleep(100);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
+#include "sealkit/sealkit.h"
 #include "shell/settings.h"
 #include "tests/support/scratch.h"
 #include "update/file_sha1.h"
+#include "update/held_installer.h"
 #include "update/update_report.h"
 #include "update/updater.h"
 
@@ -148,6 +150,81 @@ TEST_F(PendingUpdate, NothingPendingShowsNothing) {
     EXPECT_TRUE(records_.bodies().empty());
 }
 
+// Only the recorded file name counts: the installer is always the data
+// folder's file of that name, whatever folder the setting names.
+TEST_F(PendingUpdate, RecordedFolderIsIgnored) {
+    ScratchFolder outside;
+    std::wstring elsewhere = outside.file(L"quendo-setup_1.2.0.28.bat");
+    ASSERT_TRUE(WriteFileBytes(elsewhere, "@echo %*> \"%~f0.started\"\r\n"));
+    std::wstring stray = outside.file(L"stray_1.2.0.29.bat");
+    ASSERT_TRUE(WriteFileBytes(stray, "@echo %*> \"%~f0.started\"\r\n"));
+
+    Record(2, stray, FileSha1Hex(stray));
+    EXPECT_EQ(-1, Apply());
+    EXPECT_EQ(0, g_promptShown);
+    EXPECT_EQ(0, ReadSettingInt(L"update", -1));
+    EXPECT_FALSE(WaitForFile(stray + L".started", 1000));
+
+    Record(2, elsewhere, FileSha1Hex(installer_));
+    EXPECT_EQ(1, Apply());
+    EXPECT_TRUE(WaitForFile(Started()));
+    EXPECT_FALSE(WaitForFile(elsewhere + L".started", 500));
+    EXPECT_EQ((std::vector<std::string>{Point(UpdateWay::None, "", "Sha1-ErrorWhenStartWinStaller"),
+                                        Point(UpdateWay::None, "", "StartWinInstallerSuccess")}),
+              records_.bodies());
+}
+
+// While the dialog waits, nobody can rewrite, rename or delete the checked
+// installer: what starts is what was checked.
+std::wstring g_heldInstaller;
+bool g_changed = false;
+INT_PTR PromptWhileTampering(HWND) {
+    ++g_promptShown;
+    g_changed = WriteFileBytes(g_heldInstaller, "@echo changed> \"%~f0.started\"\r\n");
+    g_changed |= ::DeleteFileW(g_heldInstaller.c_str()) != FALSE;
+    g_changed |= ::MoveFileW(g_heldInstaller.c_str(), (g_heldInstaller + L".moved").c_str()) != FALSE;
+    return IDOK;
+}
+
+TEST_F(PendingUpdate, InstallerIsHeldFromTheCheckToTheStart) {
+    g_heldInstaller = installer_;
+    g_changed = false;
+    Record(2, installer_, FileSha1Hex(installer_));
+    updater u;
+    u.SetDialogsForTesting(&PromptWhileTampering, &Force);
+    EXPECT_EQ(1, u.ApplyPendingUpdate());
+    EXPECT_EQ(1, g_promptShown);
+    EXPECT_FALSE(g_changed);
+    ASSERT_TRUE(WaitForFile(Started()));
+    EXPECT_NE(std::string::npos, ReadFileBytes(Started()).find("no_args"));
+}
+
+// The data folder moved away and a look-alike put in its place: the name
+// no longer leads to the checked file, so it is not started.
+TEST(HeldInstaller, LookAlikeInAMovedFolderIsNotTheHeldFile) {
+    ScratchDataFolder data;
+    const std::string bytes = "@echo %*> \"%~f0.started\"\r\n";
+    ASSERT_TRUE(WriteFileBytes(data.file(L"setup_1.bat"), bytes));
+    CHeldInstaller held;
+    EXPECT_FALSE(held.Open(L"quendo.ini"));
+    EXPECT_FALSE(held.Open(L"missing_1.bat"));
+    ASSERT_TRUE(held.Open(L"setup_1.bat"));
+    EXPECT_EQ(data.file(L"setup_1.bat"), held.path());
+    EXPECT_TRUE(held.Sha1Matches(FileSha1Hex(data.file(L"setup_1.bat"))));
+    EXPECT_TRUE(held.StillAtPath());
+
+    std::wstring folder = data.path().substr(0, data.path().size() - 1);
+    std::wstring moved = folder + L"-moved";
+    if (!::MoveFileW(folder.c_str(), moved.c_str())) GTEST_SKIP() << "the system keeps a folder with open files";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(data.file(L"setup_1.bat"), bytes));
+    EXPECT_FALSE(held.StillAtPath());
+    ::DeleteFileW(data.file(L"setup_1.bat").c_str());
+    ::RemoveDirectoryW(folder.c_str());
+    held.Release();
+    ::MoveFileW(moved.c_str(), folder.c_str());
+}
+
 TEST(Updater, ConstructionWritesTheMissingDefaults) {
     ScratchDataFolder data;
     { updater u; }
@@ -171,6 +248,17 @@ TEST(FileSha1, StandardDigestInUpperCaseComparedWithoutCase) {
     EXPECT_FALSE(FileSha1Matches(dir.file(L"missing.bin"), "A9993E364706816ABA3E25717850C26C9CD0D89D"));
     ASSERT_TRUE(WriteFileBytes(file, ""));
     EXPECT_TRUE(FileSha1Matches(file, "da39a3ee5e6b4b0d3255bfef95601890afd80709"));
+}
+
+// A digest call that fails leaves its buffer as it was: that is no digest,
+// and nothing matches it, not even the zeros it may hold.
+int __cdecl FailingDigest(const unsigned char*, int, unsigned char*, int) { return -1; }
+
+TEST(FileSha1, FailedDigestIsNeverAMatch) {
+    EXPECT_EQ("", Sha1Hex("abc", &FailingDigest));
+    EXPECT_FALSE(Sha1HexMatches(Sha1Hex("abc", &FailingDigest), std::string(40, '0')));
+    EXPECT_FALSE(Sha1HexMatches("", ""));
+    EXPECT_EQ("A9993E364706816ABA3E25717850C26C9CD0D89D", Sha1Hex("abc", &sha_digest));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Creates the build's Wine prefix once: its own HOME, no crash dialog, no
-# menu entries on the host, and no Z: drive (the host's whole file system,
+# Creates the build's Wine prefix once: its own HOME with a recycle bin, no
+# crash dialog, no menu entries on the host, and no Z: drive (the host's whole file system,
 # which an index of fixed drives must never walk).
 set -eu
 state=$1
 . "$(dirname "$0")/env.sh"
 quendo_wine_env "$state"
+# Wine keeps the recycle bin in "$HOME/.local/share/Trash" and makes only the
+# last two folders itself: without this one there is no bin, as on a drive
+# whose bin is turned off.
+mkdir -p "$HOME/.local/share"
 [ -f "$WINEPREFIX/.quendo-ready" ] && exit 0
-mkdir -p "$state" "$HOME"
+mkdir -p "$state"
 exec 9>"$state/.prefix-lock"
 flock 9
 [ -f "$WINEPREFIX/.quendo-ready" ] && exit 0

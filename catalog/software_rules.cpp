@@ -172,8 +172,12 @@ void CSoftwareRules::ExpandKeywordByPinyin(const std::wstring& keyword, std::set
     if (!pinyin.Prepare(WideToUtf8(keyword))) return;
     const bool prefix = keyword.size() == 2;
     Hold hold(lock_);
-    for (const auto& [key, name] : relations_) {
-        if (pinyin.Matches(WideToUtf8(key), prefix)) names.insert(name);
+    for (const auto& [key, related] : relations_) {
+        if (!pinyin.Matches(WideToUtf8(key), prefix)) continue;
+        for (const std::wstring& name : related) {
+            if (names.size() == kMaxExpandedNames) return;
+            names.insert(name);
+        }
     }
 }
 

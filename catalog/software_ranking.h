@@ -18,18 +18,25 @@ class CSoftwareRules;
 using ScoreMap = std::multimap<int64_t, std::wstring>;
 
 // One query of the "software" database: full paths and their usage counts.
+// With `literal`, the keyword is matched as pinyin as well, and each path is
+// flagged 1 when its name holds the keyword itself, 0 when only its readings
+// spell it.
 using SoftwareLookup = std::function<int(const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
-                                         std::vector<int32_t>& usageCounts)>;
+                                         std::vector<int32_t>& usageCounts, std::vector<char>* literal)>;
 
 struct SoftwareRanking {
     CSoftwareCatalog& catalog;
     CSoftwareRules& rules;
     SoftwareLookup lookup;
+    bool pinyin = false;  // the setting "pinyin_search" at the time of the search
 };
 
 // The process-wide catalogue and rule store over the "software" database.
 SoftwareRanking DefaultSoftwareRanking();
 
-int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword);
+// With pinyinOnly, the name is matched as pinyin as well and the rows only
+// its readings find are scored into that map.
+int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword,
+                 ScoreMap* pinyinOnly = nullptr);
 int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword, std::vector<SoftwareHit>& hits);
 int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<SoftwareHit>& hits);

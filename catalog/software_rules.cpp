@@ -6,6 +6,7 @@
 #include "catalog/path_parts.h"
 #include "catalog/software_sources.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/pinyin_match.h"
 #include "infra/data_folder.h"
 
 namespace {
@@ -163,6 +164,21 @@ void CSoftwareRules::ExpandKeyword(const std::wstring& keyword, std::set<std::ws
     }
     names.insert(related.begin(), related.end());
     names.insert(keyword);
+}
+
+void CSoftwareRules::ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names) {
+    if (keyword.size() < 2) return;
+    PinyinKeyword pinyin;
+    if (!pinyin.Prepare(WideToUtf8(keyword))) return;
+    const bool prefix = keyword.size() == 2;
+    Hold hold(lock_);
+    for (const auto& [key, related] : relations_) {
+        if (!pinyin.Matches(WideToUtf8(key), prefix)) continue;
+        for (const std::wstring& name : related) {
+            if (names.size() == kMaxExpandedNames) return;
+            names.insert(name);
+        }
+    }
 }
 
 void CSoftwareRules::AddDescription(const std::wstring& name, const std::wstring& text) {

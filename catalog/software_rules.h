@@ -41,6 +41,9 @@ public:
     // The keyword (never empty) plus the names related to it, at most
     // kMaxExpandedNames of them, taken in key order.
     void ExpandKeyword(const std::wstring& keyword, std::set<std::wstring>& names);
+    // The names whose relation keys (display names of shortcuts among them)
+    // the keyword spells as pinyin, under the prefix rule of ExpandKeyword.
+    void ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names);
     void AddDescription(const std::wstring& name, const std::wstring& text);
     // Ignored when the pair is present or the key already has
     // kMaxNamesPerRelationKey names.

@@ -10,6 +10,7 @@
 #include "catalog/software_rules.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_search.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -32,16 +33,20 @@ void AddShellFolders(const std::wstring& keyword, std::vector<SoftwareHit>& hits
 SoftwareRanking DefaultSoftwareRanking() {
     return SoftwareRanking{CSoftwareCatalog::Instance(), CSoftwareRules::Instance(),
                            [](const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
-                              std::vector<int32_t>& usageCounts) {
-                               return SearchCategoryUnranked(keyword, L"software", prefix, paths, usageCounts);
-                           }};
+                              std::vector<int32_t>& usageCounts, std::vector<char>* literal) {
+                               return SearchCategoryUnranked(keyword, L"software", prefix, paths, usageCounts,
+                                                             literal);
+                           },
+                           PinyinSearchOn()};
 }
 
-int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword) {
+int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword,
+                 ScoreMap* pinyinOnly) {
     if (name.empty()) return 0;
     std::vector<std::wstring> paths;
     std::vector<int32_t> counts;
-    ranking.lookup(name, UsesPrefixMatch(name), paths, counts);
+    std::vector<char> literal;
+    ranking.lookup(name, UsesPrefixMatch(name), paths, counts, pinyinOnly ? &literal : nullptr);
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::wstring& path = paths[i];
         const std::wstring stem = PathStem(path);
@@ -50,7 +55,8 @@ int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstri
         if (ranking.catalog.IsCatalogued(path)) score += 200;
         if (ranking.catalog.IsRunning(stem)) score += 200;
         if (ranking.rules.IsLaunched(stem)) score += 100;
-        map.emplace(score, path);
+        bool byReadings = pinyinOnly && i < literal.size() && !literal[i];
+        (byReadings ? *pinyinOnly : map).emplace(score, path);
     }
     return 0;
 }
@@ -62,11 +68,28 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
     std::set<std::wstring> names;
     ranking.rules.ExpandKeyword(trimmed, names);
     ScoreMap map;
-    for (const std::wstring& name : names) ScoreMatches(ranking, map, name, name == trimmed);
+    ScoreMap pinyinMap;  // what only the keyword's readings found
+    for (const std::wstring& name : names) {
+        bool isKeyword = name == trimmed;
+        ScoreMatches(ranking, map, name, isKeyword, isKeyword && ranking.pinyin ? &pinyinMap : nullptr);
+    }
+    if (ranking.pinyin) {
+        std::set<std::wstring> spelt;
+        ranking.rules.ExpandKeywordByPinyin(trimmed, spelt);
+        for (const std::wstring& name : spelt) {
+            if (!names.count(name)) ScoreMatches(ranking, pinyinMap, name, false);
+        }
+    }
+    // Highest score first; at equal scores literal matches first, and
+    // within each map the pair inserted last.
     std::unordered_set<int32_t> seen;
-    for (auto it = map.rbegin(); it != map.rend(); ++it) {
-        if (!seen.insert(ElfHashWide(it->second)).second) continue;
-        hits.push_back(SoftwareHit{ranking.rules.Describe(PathStem(it->second)), it->second});
+    auto a = map.rbegin();
+    auto b = pinyinMap.rbegin();
+    while (a != map.rend() || b != pinyinMap.rend()) {
+        bool takeLiteral = b == pinyinMap.rend() || (a != map.rend() && a->first >= b->first);
+        const std::wstring& path = takeLiteral ? (a++)->second : (b++)->second;
+        if (!seen.insert(ElfHashWide(path)).second) continue;
+        hits.push_back(SoftwareHit{ranking.rules.Describe(PathStem(path)), path});
     }
     AddShellFolders(trimmed, hits);
     return 0;
@@ -75,7 +98,7 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
 int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<SoftwareHit>& hits) {
     std::vector<std::wstring> paths;
     std::vector<int32_t> counts;
-    ranking.lookup(L".exe", false, paths, counts);
+    ranking.lookup(L".exe", false, paths, counts, nullptr);
     ScoreMap map;
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::wstring stem = PathStem(paths[i]);

@@ -10,8 +10,10 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
+#include "fileindex/pinyin_match.h"
 #include "infra/diag_log.h"
 #include "shell/client_info.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -62,26 +64,31 @@ bool ShowHiddenSetting() { return ClientInfo::Instance().showHiddenFiles != 0; }
 }  // namespace
 
 int SearchIndex(sqlite3* db, const std::wstring& keyword, bool showHidden, bool prefix,
-                std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts) {
+                std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts, std::vector<char>* literal) {
     condition_dump& dump = ScanDump();
     if (dump.enabled()) dump.send(L"type=searchrecord|begin transaction|keyword=" + keyword);
     NameTable* names = CFileIndex::Instance().Names(db);
     if (!db || !names) return -1;
-    std::vector<NameHit> rows = names->Find(WideToUtf8(keyword), prefix, showHidden, kRowsPerTable);
+    std::string key = WideToUtf8(keyword);
+    PinyinKeyword pinyin;
+    bool byReadings = literal && pinyin.Prepare(key) && PinyinSearchOn();
+    std::vector<NameHit> rows = names->Find(key, prefix, showHidden, kRowsPerTable, byReadings ? &pinyin : nullptr);
     size_t first = paths.size();
     for (const auto& row : rows) {
         KeepExisting(Utf8ToWide(row.path), static_cast<int32_t>(row.priority >> 32), paths, usageCounts);
+        if (literal) literal->resize(paths.size(), row.literal ? 1 : 0);
     }
     DumpResults(std::vector<std::wstring>(paths.begin() + static_cast<ptrdiff_t>(first), paths.end()));
     return 0;
 }
 
 int SearchCategoryUnranked(const std::wstring& keyword, const std::wstring& category, bool prefix,
-                           std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts) {
+                           std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts,
+                           std::vector<char>* literal) {
     std::wstring k = keyword;
     TrimSpaces(k);
     if (k.empty()) return 0;
-    SearchIndex(CFileIndex::Instance().Database(category), k, ShowHiddenSetting(), prefix, paths, usageCounts);
+    SearchIndex(CFileIndex::Instance().Database(category), k, ShowHiddenSetting(), prefix, paths, usageCounts, literal);
     return 0;
 }
 
@@ -92,15 +99,23 @@ int SearchCategory(const std::wstring& keyword, const std::wstring& category, st
     bool prefix = k.size() == 1 && k[0] < 128 && k[0] != L'.';
     std::vector<std::wstring> found;
     std::vector<int32_t> usage;
+    std::vector<char> literal;
     CFileIndex& index = CFileIndex::Instance();
-    if (SearchIndex(index.Database(category), k, ShowHiddenSetting(), prefix, found, usage) != 0) return 0;
-    // Equal keys keep their arrival order; read backwards, the last comes first.
-    std::multimap<int64_t, std::wstring> ranked;
+    if (SearchIndex(index.Database(category), k, ShowHiddenSetting(), prefix, found, usage, &literal) != 0) return 0;
+    // Equal keys keep their arrival order; read backwards, the last comes
+    // first. Pinyin-only matches rank in a map of their own, which yields
+    // to the literal one at equal keys.
+    std::multimap<int64_t, std::wstring> ranked[2];
     for (size_t i = 0; i < found.size(); ++i) {
         int64_t key = int64_t{usage[i]} * 1000 + index.FolderBonus(found[i]);
-        ranked.emplace(key, std::move(found[i]));
+        ranked[literal[i] ? 0 : 1].emplace(key, std::move(found[i]));
     }
-    for (auto it = ranked.rbegin(); it != ranked.rend(); ++it) paths.push_back(it->second);
+    auto a = ranked[0].rbegin();
+    auto b = ranked[1].rbegin();
+    while (a != ranked[0].rend() || b != ranked[1].rend()) {
+        bool takeLiteral = b == ranked[1].rend() || (a != ranked[0].rend() && a->first >= b->first);
+        paths.push_back(takeLiteral ? (a++)->second : (b++)->second);
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "fileindex/like_pattern.h"
 #include "fileindex/name_scan.h"
+#include "fileindex/pinyin_match.h"
 #include "fileindex/sql_statement.h"
 #include "fileindex/top_rows.h"
 
@@ -53,6 +54,7 @@ void NameTable::Clear() {
     codec_.Clear();
     rows_.clear();
     marks_.clear();
+    readingLetters_.clear();
     bigPriorities_.clear();
     buckets_.assign(1024, kEmptyBucket);
     bucketsTaken_ = 0;
@@ -151,6 +153,7 @@ void NameTable::AddLocked(const NameRow& row) {
     if (!split) mark |= kWholePath;
     rows_.push_back(stored);
     marks_.push_back(mark);
+    readingLetters_.push_back(ReadingLetters(ZeroEnded(names_, stored.name)));
     uint32_t at = static_cast<uint32_t>(rows_.size() - 1);
     SetPriorityOf(at, ArrivingPriority(row.table, row.id, row.priority));
     IndexRow(at);
@@ -266,6 +269,7 @@ void NameTable::CompactIfSparse() {
     std::string folders;
     std::vector<Row> rows;
     std::vector<uint8_t> marks;
+    std::vector<uint32_t> letters;
     std::unordered_map<uint32_t, int64_t> big;
     uint32_t lastOld = UINT32_MAX;
     uint32_t lastNew = 0;
@@ -287,11 +291,13 @@ void NameTable::CompactIfSparse() {
         if (row.priority == kPriorityAside) big[static_cast<uint32_t>(rows.size())] = PriorityOf(i);
         rows.push_back(row);
         marks.push_back(marks_[i]);
+        letters.push_back(readingLetters_[i]);
     }
     names_.swap(names);
     folders_.swap(folders);
     rows_.swap(rows);
     marks_.swap(marks);
+    readingLetters_.swap(letters);
     bigPriorities_.swap(big);
     dead_ = 0;
     recentFolders_.assign(kRecentFolders, 0);
@@ -354,19 +360,50 @@ void NameTable::Collect(std::string_view keyword, bool prefix, Accept accept) co
     }
 }
 
-std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable) const {
+// Calls accept(row) for every row that `wanted` lets through and whose
+// readings spell the keyword, in row order; a test of one mask spares most
+// rows the matching.
+template <typename Wanted, typename Accept>
+void NameTable::CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Wanted wanted, Accept accept) const {
+    for (uint32_t i = 0; i < rows_.size(); ++i) {
+        if (!pinyin.MayMatch(readingLetters_[i]) || !wanted(i)) continue;
+        if (pinyin.Matches(ZeroEnded(names_, rows_[i].name), prefix)) accept(i);
+    }
+}
+
+std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
+                                     const PinyinKeyword* pinyin) const {
     std::lock_guard<std::mutex> hold(lock_);
-    std::vector<TopRows> picks(kTableCount, TopRows(perTable));
-    Collect(keyword, prefix, [&](uint32_t i) {
+    auto tableOf = [&](uint32_t i) {
         uint8_t mark = marks_[i];
         unsigned table = mark & kTableBits;
-        if ((mark & kAlive) && (showHidden || !(mark & kHidden)) && table < kTableCount)
-            picks[table].Offer(i, PriorityOf(i));
+        return (mark & kAlive) && (showHidden || !(mark & kHidden)) && table < kTableCount ? int(table) : -1;
+    };
+    std::vector<TopRows> picks(kTableCount, TopRows(perTable));
+    std::vector<bool> literal(pinyin ? rows_.size() : 0);
+    Collect(keyword, prefix, [&](uint32_t i) {
+        int table = tableOf(i);
+        if (table < 0) return;
+        picks[table].Offer(i, PriorityOf(i));
+        if (pinyin) literal[i] = true;
     });
+    // Rows only the readings find, picked apart and merged in after.
+    std::vector<TopRows> spelt(kTableCount, TopRows(pinyin ? perTable : 0));
+    if (pinyin) {
+        CollectPinyin(
+            *pinyin, prefix, [&](uint32_t i) { return !literal[i] && tableOf(i) >= 0; },
+            [&](uint32_t i) { spelt[tableOf(i)].Offer(i, PriorityOf(i)); });
+    }
     std::vector<NameHit> hits;
-    for (auto& pick : picks) {
-        for (uint32_t i : pick.Sorted()) {
-            hits.push_back(NameHit{marks_[i] & kTableBits, rows_[i].id, PriorityOf(i), PathOf(i)});
+    for (int t = 0; t < kTableCount; ++t) {
+        std::vector<uint32_t> a = picks[t].Sorted();
+        std::vector<uint32_t> b = spelt[t].Sorted();
+        size_t i = 0;
+        size_t j = 0;
+        while ((i < a.size() || j < b.size()) && i + j < perTable) {
+            bool takeLiteral = j == b.size() || (i < a.size() && PriorityOf(a[i]) >= PriorityOf(b[j]));
+            uint32_t row = takeLiteral ? a[i++] : b[j++];
+            hits.push_back(NameHit{marks_[row] & kTableBits, rows_[row].id, PriorityOf(row), PathOf(row), takeLiteral});
         }
     }
     return hits;
@@ -380,7 +417,7 @@ size_t NameTable::rows() const {
 size_t NameTable::bytes() const {
     std::lock_guard<std::mutex> hold(lock_);
     return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
-           marks_.capacity() + buckets_.capacity() * sizeof(uint32_t) +
+           marks_.capacity() + readingLetters_.capacity() * sizeof(uint32_t) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
            (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes;
 }

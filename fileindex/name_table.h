@@ -15,11 +15,14 @@
 
 #include "fileindex/folder_codec.h"
 
+class PinyinKeyword;
+
 struct NameHit {
     int table;
     int32_t id;
     int64_t priority;
     std::string path;  // the fullpath column, UTF-8
+    bool literal = true;  // the name holds the keyword, not only its readings
 };
 
 // A row as the database stored it.
@@ -53,7 +56,10 @@ public:
     // showHidden. Of each table at most perTable rows, highest priority
     // first and, among equal priorities, the row stored first; tables in
     // order.
-    std::vector<NameHit> Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable) const;
+    // With `pinyin`, names whose readings spell it match as well; in each
+    // table they come after the literal matches of equal priority.
+    std::vector<NameHit> Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
+                              const PinyinKeyword* pinyin = nullptr) const;
 
     size_t rows() const;
     // Memory held, for the benchmark's figures.
@@ -86,6 +92,8 @@ private:
     uint32_t RowAt(uint32_t from, size_t at) const;
     template <typename Accept>
     void Collect(std::string_view keyword, bool prefix, Accept accept) const;
+    template <typename Wanted, typename Accept>
+    void CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Wanted wanted, Accept accept) const;
 
     // Open addressing from (table, id) to a row number.
     size_t Bucket(int table, int32_t id) const;
@@ -99,6 +107,7 @@ private:
     FolderCodec codec_;
     std::vector<Row> rows_;
     std::vector<uint8_t> marks_;
+    std::vector<uint32_t> readingLetters_;  // per row, for pinyin matching: 0 for names without Chinese
     std::unordered_map<uint32_t, int64_t> bigPriorities_;
     std::vector<uint32_t> buckets_;
     size_t bucketsTaken_ = 0;  // living and removed entries

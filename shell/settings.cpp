@@ -87,6 +87,8 @@ void ApplyDefaultSettings() {
     WriteIntIfSentinel(L"enable_reportsomething", 111, 1);
 }
 
+bool PinyinSearchOn() { return ReadSettingInt(L"pinyin_search", 1) == 1; }
+
 void ResetSettingsToDefaults() {
     WriteSettingInt(L"AutoRun", 1);
     WriteSettingInt(L"AlwayOnTop", 0);
@@ -94,4 +96,5 @@ void ResetSettingsToDefaults() {
     WriteSettingInt(L"SearchHideFile", 0);
     WriteSettingString(L"DefaultSearchEngine", L"baidu");
     WriteSettingInt(L"ShowHistory", 0);
+    WriteSettingInt(L"pinyin_search", 1);
 }

@@ -14,7 +14,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix binutils-mingw-w64 mingw-w64-tools
   libz-mingw-w64-dev
-  wine64 xvfb xdotool x11-utils imagemagick locales fonts-noto-cjk nsis
+  wine64 xvfb xdotool x11-utils imagemagick locales fonts-noto-cjk nsis unicode-data
 )
 
 missing=()

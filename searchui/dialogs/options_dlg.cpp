@@ -11,17 +11,21 @@ namespace {
 struct CheckBoxSetting {
     int id;
     const wchar_t* key;
+    int absent;  // the value of a key not in the file
 };
 
 constexpr CheckBoxSetting kCheckBoxes[] = {
-    {IDC_OPT_TOPMOST, L"AlwayOnTop"},           {IDC_OPT_AUTORUN, L"AutoRun"},
-    {IDC_OPT_AUTOHIDE, L"HideMainDlgAfterRunPrg"}, {IDC_OPT_HIDDENFILES, L"SearchHideFile"},
-    {IDC_OPT_HISTORY, L"ShowHistory"},
+    {IDC_OPT_TOPMOST, L"AlwayOnTop", 0},
+    {IDC_OPT_AUTORUN, L"AutoRun", 0},
+    {IDC_OPT_AUTOHIDE, L"HideMainDlgAfterRunPrg", 0},
+    {IDC_OPT_HIDDENFILES, L"SearchHideFile", 0},
+    {IDC_OPT_HISTORY, L"ShowHistory", 0},
+    {IDC_OPT_PINYIN, L"pinyin_search", 1},
 };
 
-const wchar_t* KeyOf(int id) {
+const CheckBoxSetting* CheckBoxOf(int id) {
     for (const auto& c : kCheckBoxes) {
-        if (c.id == id) return c.key;
+        if (c.id == id) return &c;
     }
     return nullptr;
 }
@@ -36,7 +40,7 @@ bool COptionsDlg::OnInitDialog() {
 
 void COptionsDlg::LoadControls() {
     for (const auto& c : kCheckBoxes)
-        ::CheckDlgButton(hwnd_, c.id, ReadSettingInt(c.key, 0) == 1 ? BST_CHECKED : BST_UNCHECKED);
+        ::CheckDlgButton(hwnd_, c.id, ReadSettingInt(c.key, c.absent) == 1 ? BST_CHECKED : BST_UNCHECKED);
     std::wstring engine = ReadSettingString(L"DefaultSearchEngine", L"");
     ::CheckDlgButton(hwnd_, IDC_OPT_BAIDU, engine == L"baidu" ? BST_CHECKED : BST_UNCHECKED);
     ::CheckDlgButton(hwnd_, IDC_OPT_GOOGLE, engine == L"google" ? BST_CHECKED : BST_UNCHECKED);
@@ -44,7 +48,7 @@ void COptionsDlg::LoadControls() {
 
 bool COptionsDlg::OnCommand(WORD id, WORD code, HWND control) {
     if (code != BN_CLICKED) return false;
-    if (KeyOf(id)) {
+    if (CheckBoxOf(id)) {
         OnCheckBox(id);
     } else if (id == IDC_OPT_BAIDU || id == IDC_OPT_GOOGLE) {
         OnEngine(id);
@@ -59,7 +63,8 @@ bool COptionsDlg::OnCommand(WORD id, WORD code, HWND control) {
 }
 
 void COptionsDlg::OnCheckBox(int id) {
-    const wchar_t* key = KeyOf(id);
+    const CheckBoxSetting& box = *CheckBoxOf(id);
+    const wchar_t* key = box.key;
     UINT state = ::IsDlgButtonChecked(hwnd_, id);
     if (state == BST_CHECKED || state == BST_UNCHECKED) WriteSettingInt(key, state == BST_CHECKED ? 1 : 0);
     DialogServices& services = CurrentDialogServices();
@@ -78,7 +83,7 @@ void COptionsDlg::OnCheckBox(int id) {
         break;
     default: break;
     }
-    services.sendRecord(OptionChangedBody(key, ReadSettingInt(key, 0)));
+    services.sendRecord(OptionChangedBody(key, ReadSettingInt(key, box.absent)));
 }
 
 void COptionsDlg::OnEngine(int id) {

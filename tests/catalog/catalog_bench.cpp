@@ -51,14 +51,15 @@ int wmain() {
     for (int i = 0; i < 20000; ++i) rules.AddRelation(L"word" + std::to_wstring(i), L"app" + std::to_wstring(i % 500));
     SoftwareRanking ranking{catalog, rules,
                             [](const std::wstring& name, bool, std::vector<std::wstring>& paths,
-                               std::vector<int32_t>& counts) {
+                               std::vector<int32_t>& counts, std::vector<char>*) {
                                 for (int i = 0; i < 80; ++i) {
                                     paths.push_back(L"d:\\program files\\vendor" + std::to_wstring(i) + L"\\" + name +
                                                     L".exe");
                                     counts.push_back(i % 4);
                                 }
                                 return 0;
-                            }};
+                            },
+                            true};
     const wchar_t* keywords[] = {L"word1", L"应用", L"wo", L"word19999"};
     for (const wchar_t* keyword : keywords) {
         std::vector<SoftwareHit> hits;

@@ -17,6 +17,7 @@ namespace {
 struct Row {
     std::wstring path;
     int32_t uses = 0;
+    bool byReadings = false;  // found only when the lookup matches pinyin too
 };
 
 // Rows the "software" database would answer, by query text.
@@ -25,14 +26,18 @@ protected:
     SoftwareRanking ranking() {
         return SoftwareRanking{catalog_, rules_,
                                [this](const std::wstring& name, bool prefix, std::vector<std::wstring>& paths,
-                                      std::vector<int32_t>& counts) {
+                                      std::vector<int32_t>& counts, std::vector<char>* literal) {
                                    queries_.emplace_back(name, prefix);
+                                   if (literal) pinyinQueries_.push_back(name);
                                    for (const Row& row : rows_[name]) {
+                                       if (row.byReadings && !literal) continue;
                                        paths.push_back(row.path);
                                        counts.push_back(row.uses);
+                                       if (literal) literal->push_back(row.byReadings ? 0 : 1);
                                    }
                                    return 0;
-                               }};
+                               },
+                               pinyin_};
     }
     std::vector<SoftwareHit> Search(const std::wstring& keyword) {
         std::vector<SoftwareHit> hits;
@@ -58,6 +63,8 @@ protected:
     CSoftwareCatalog catalog_{L"c:\\windows\\", rules_};
     std::map<std::wstring, std::vector<Row>> rows_;
     std::vector<std::pair<std::wstring, bool>> queries_;
+    std::vector<std::wstring> pinyinQueries_;
+    bool pinyin_ = false;
 };
 
 }  // namespace
@@ -171,6 +178,39 @@ TEST_F(Ranking, UsageOutweighsEveryBonus) {
     Catalogue(L"d:\\b\\busy.exe");
     rows_[L"bus"] = {{L"d:\\t\\three.exe", 3}, {L"d:\\b\\busy.exe", 2}};
     EXPECT_EQ(SearchTargets(L"bus"), (std::vector<std::wstring>{L"d:\\t\\three.exe", L"d:\\b\\busy.exe"}));
+}
+
+// Pinyin: only the typed keyword is matched by its readings, relation keys
+// such as a shortcut's display name lead to their programs, and at equal
+// scores literal matches come first.
+TEST_F(Ranking, PinyinMatchesRankAfterLiteralOnesOfEqualScore) {
+    rules_.AddRelation(L"记事本", L"notepad");
+    rules_.AddRelation(L"jsbx", L"jsbtool");
+    rows_[L"notepad"] = {{L"c:\\w\\notepad.exe"}};
+    rows_[L"jsbtool"] = {{L"d:\\t\\jsbtool.exe"}};
+    rows_[L"jsb"] = {{L"d:\\a\\jsb.exe"}, {L"d:\\a\\计算表.exe", 0, true}};
+
+    pinyin_ = true;
+    // Scores: jsb.exe and 计算表.exe 200 (the keyword's own rows), jsbtool
+    // and notepad 0; each pair literal first.
+    EXPECT_EQ(SearchTargets(L"jsb"), (std::vector<std::wstring>{L"d:\\a\\jsb.exe", L"d:\\a\\计算表.exe",
+                                                                L"d:\\t\\jsbtool.exe", L"c:\\w\\notepad.exe"}));
+    EXPECT_EQ(pinyinQueries_, std::vector<std::wstring>{L"jsb"});
+
+    // Usage still comes first.
+    rows_[L"notepad"] = {{L"c:\\w\\notepad.exe", 1}};
+    EXPECT_EQ(SearchTargets(L"jsb").front(), L"c:\\w\\notepad.exe");
+    rows_[L"notepad"] = {{L"c:\\w\\notepad.exe"}};
+
+    // "pinyin_search" off: literal matches only.
+    pinyin_ = false;
+    EXPECT_EQ(SearchTargets(L"jsb"), (std::vector<std::wstring>{L"d:\\a\\jsb.exe", L"d:\\t\\jsbtool.exe"}));
+
+    // Two letters expand through keys that begin with them, one letter through none.
+    pinyin_ = true;
+    EXPECT_EQ(SearchTargets(L"sb"), std::vector<std::wstring>{});
+    EXPECT_EQ(SearchTargets(L"js"), (std::vector<std::wstring>{L"d:\\t\\jsbtool.exe", L"c:\\w\\notepad.exe"}));
+    EXPECT_EQ(SearchTargets(L"j"), std::vector<std::wstring>{});
 }
 
 TEST_F(Ranking, HitsAreNamedByDescription) {

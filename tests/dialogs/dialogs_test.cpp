@@ -94,8 +94,10 @@ TEST_F(SmallDialogs, OptionsShowTheStoredSettings) {
     const Case cases[] = {{1, L"baidu", true, true, false},
                           {0, L"google", false, false, true},
                           {2, L"bing", false, false, false}};
-    const int boxes[] = {IDC_OPT_TOPMOST, IDC_OPT_AUTORUN, IDC_OPT_AUTOHIDE, IDC_OPT_HIDDENFILES, IDC_OPT_HISTORY};
-    const wchar_t* keys[] = {L"AlwayOnTop", L"AutoRun", L"HideMainDlgAfterRunPrg", L"SearchHideFile", L"ShowHistory"};
+    const int boxes[] = {IDC_OPT_TOPMOST,     IDC_OPT_AUTORUN, IDC_OPT_AUTOHIDE,
+                         IDC_OPT_HIDDENFILES, IDC_OPT_HISTORY, IDC_OPT_PINYIN};
+    const wchar_t* keys[] = {L"AlwayOnTop",     L"AutoRun",     L"HideMainDlgAfterRunPrg",
+                             L"SearchHideFile", L"ShowHistory", L"pinyin_search"};
     for (const auto& c : cases) {
         for (const wchar_t* key : keys) WriteSettingInt(key, c.stored);
         WriteSettingString(L"DefaultSearchEngine", c.engine);
@@ -117,7 +119,8 @@ TEST_F(SmallDialogs, EachCheckBoxSavesAtOnceAndIsReported) {
                           {IDC_OPT_AUTORUN, L"AutoRun"},
                           {IDC_OPT_AUTOHIDE, L"HideMainDlgAfterRunPrg"},
                           {IDC_OPT_HIDDENFILES, L"SearchHideFile"},
-                          {IDC_OPT_HISTORY, L"ShowHistory"}};
+                          {IDC_OPT_HISTORY, L"ShowHistory"},
+                          {IDC_OPT_PINYIN, L"pinyin_search"}};
     for (const auto& c : cases) {
         WriteSettingInt(c.key, 0);
         std::vector<int> stored;
@@ -139,6 +142,23 @@ TEST_F(SmallDialogs, EachCheckBoxSavesAtOnceAndIsReported) {
     EXPECT_EQ(2, autoStarts_);
     EXPECT_EQ(2, search_.editChanges);
     EXPECT_EQ(reinterpret_cast<LPARAM>(search_.edit()), search_.lastEditHandle);
+}
+
+// Pinyin search is on until the user turns it off: with no key in the file
+// its box shows checked, and the first click writes 0.
+TEST_F(SmallDialogs, PinyinBoxIsCheckedWhileTheKeyIsAbsent) {
+    ::WritePrivateProfileStringW(L"participation", L"pinyin_search", nullptr, SettingsFile().c_str());
+    ASSERT_TRUE(PinyinSearchOn());
+    bool shown = false;
+    RunOptions([&](HWND dlg) {
+        shown = IsChecked(dlg, IDC_OPT_PINYIN);
+        Click(dlg, IDC_OPT_PINYIN);
+        ::SendMessageW(dlg, WM_CLOSE, 0, 0);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(0, ReadSettingInt(L"pinyin_search", -1));
+    EXPECT_FALSE(PinyinSearchOn());
+    EXPECT_EQ(std::vector<std::string>{"Type=OptionChanged&Option=pinyin_search&Action=Close"}, records_);
 }
 
 TEST_F(SmallDialogs, HiddenFilesBoxSetsTheClientFlag) {
@@ -178,7 +198,9 @@ TEST_F(SmallDialogs, DefaultsWriteTheResetValuesAndTouchNothingElse) {
     WriteSettingInt(L"SearchHideFile", 1);
     WriteSettingString(L"DefaultSearchEngine", L"google");
     WriteSettingInt(L"ShowHistory", 1);
+    WriteSettingInt(L"pinyin_search", 0);
     ClientInfo::Instance().showHiddenFiles = 1;
+    bool pinyinShown = false;
     bool autorunShown = false, topmostShown = true, googleShown = true, baiduShown = false;
     INT_PTR result = RunOptions([&](HWND dlg) {
         Click(dlg, IDC_OPT_DEFAULTS);
@@ -186,6 +208,7 @@ TEST_F(SmallDialogs, DefaultsWriteTheResetValuesAndTouchNothingElse) {
         topmostShown = IsChecked(dlg, IDC_OPT_TOPMOST);
         googleShown = IsChecked(dlg, IDC_OPT_GOOGLE);
         baiduShown = IsChecked(dlg, IDC_OPT_BAIDU);
+        pinyinShown = IsChecked(dlg, IDC_OPT_PINYIN);
         Click(dlg, IDC_OPT_CLOSE);
     });
     EXPECT_EQ(IDC_OPT_CLOSE, result);
@@ -195,6 +218,8 @@ TEST_F(SmallDialogs, DefaultsWriteTheResetValuesAndTouchNothingElse) {
     EXPECT_EQ(0, ReadSettingInt(L"SearchHideFile", -1));
     EXPECT_EQ(L"baidu", ReadSettingString(L"DefaultSearchEngine", L""));
     EXPECT_EQ(0, ReadSettingInt(L"ShowHistory", -1));
+    EXPECT_EQ(1, ReadSettingInt(L"pinyin_search", -1));
+    EXPECT_TRUE(pinyinShown);
     EXPECT_TRUE(autorunShown);
     EXPECT_FALSE(topmostShown);
     EXPECT_TRUE(baiduShown);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Typing benchmark: 200,000 rows in the "document" and "software" databases,
-# the real window driven with xdotool, and the time of every OnEditings
-# (search plus list refill) taken from the diagnostic log's begin/end records.
-# Prints the median, the 95th percentile and the maximum per category.
+# most names holding Chinese words, the real window driven with xdotool, and
+# the time of every OnEditings (search plus list refill) taken from the
+# diagnostic log's begin/end records. Literal keywords are typed with pinyin
+# search off (as before it existed) and on, pinyin keywords of 1 to 8 letters
+# with it on. Prints the median, the 95th percentile and the maximum per
+# category.
 #   tests/searchui/typing_bench.sh <build folder> [rows] [loading]
 # With "loading" the typing starts as soon as the window is up, while the
 # names are still being read into memory; the log's load records show when
@@ -25,10 +28,13 @@ data="$WINEPREFIX/drive_c/users/$(whoami)/quendo"
 mkdir -p "$install"
 cp -r "$bin"/{quendo.exe,runas.exe,nicsnap.dll,sealkit.dll,skin} "$install/"
 rm -rf "$data" && mkdir -p "$data"
-python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc
-python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe
-printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\n' | iconv -f UTF-8 -t UTF-16LE \
-  | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
+python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc chinese
+python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe chinese
+write_ini() {  # category pinyin_search
+  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nlast_scan_timestamp=%s\r\n' \
+    "$1" "$2" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
+}
+write_ini document 0
 
 "$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>&1 &
 pid=$!
@@ -44,36 +50,54 @@ if [ "$during_load" != loading ]; then
   sleep 1
 fi
 
+literal_words="report data music photo setup player backup travel"
+# Readings of the Chinese words of the names: whole, initials and mixed.
+pinyin_words="baogao sj yinyue zhaopian xiangmu yinyuehu hetong lvyou"
 type_words() {
   xdotool windowfocus "$win"
-  for w in report data music photo setup player backup travel; do
+  for w in $1; do
     xdotool type --delay 150 "$w"
     sleep 0.3
     for _ in $(seq ${#w}); do xdotool key BackSpace; sleep 0.15; done
   done
 }
 
-mark=$(log | wc -l)
-type_words
-sleep 1
-doc_from=$mark
-mark=$(log | wc -l)
-winctl settext quendo 1010 ""
-xdotool mousemove $(( $(winctl rect quendo | cut -d' ' -f3) - 475 + 12 )) 12 click 1
-sleep 1
-type_words
-sleep 1
+lines() { log | wc -l; }
+category_button() {  # pixels from the right edge
+  winctl settext quendo 1010 ""
+  xdotool mousemove $(( $(winctl rect quendo | cut -d' ' -f3) - $1 + 12 )) 12 click 1
+  sleep 1
+}
+# Each phase: its first and last log line.
+phase() {  # name words
+  local from; from=$(lines)
+  type_words "$2"
+  sleep 1
+  eval "$1=\"$from $(lines)\""
+}
+phase doc_before "$literal_words"
+write_ini document 1
+phase doc_literal "$literal_words"
+phase doc_pinyin "$pinyin_words"
+category_button 475
+write_ini software 0
+phase sw_before "$literal_words"
+write_ini software 1
+phase sw_literal "$literal_words"
+phase sw_pinyin "$pinyin_words"
 
-# Durations of OnEditings, or with "refill" of OnEditings less its search.
-durations() {  # first-line category part
-  log | tail -n +"$1" | awk -v cat="$2" -v part="$3" '
+# Durations of OnEditings, with "refill" of OnEditings less its search, with
+# "search" of the search alone.
+durations() {  # "first last" category part
+  log | sed -n "${1% *},${1#* }p" | awk -v cat="$2" -v part="$3" '
     /^log=begin OnEditings / { split($0, a, "timestamp="); t0 = a[2]; s = 0; c = ($0 ~ (" " cat "\\|")); next }
     /^log=begin CMainDlg::Search/ { split($0, a, "timestamp="); s0 = a[2]; next }
     /^log=end CMainDlg::Search/ { split($0, a, "timestamp="); s += a[2] - s0; next }
-    /^log=end OnEditings / { if (c) { split($0, a, "timestamp="); print a[2] - t0 - (part == "refill" ? s : 0) } c = 0 }'
+    /^log=end OnEditings / { if (c) { split($0, a, "timestamp=");
+      print part == "search" ? s : a[2] - t0 - (part == "refill" ? s : 0) } c = 0 }'
 }
 
-figures() {  # label first-line category part
+figures() {  # label "first last" category part
   durations "$2" "$3" "$4" | sort -n | awk -v label="$1" '
     { d[++n] = $1 }
     END {
@@ -82,16 +106,40 @@ figures() {  # label first-line category part
         d[int((n - 1) * 0.5) + 1], d[int((n - 1) * 0.95) + 1], d[n]
     }'
 }
-echo "rows per database: $rows${during_load:+ (typing started while the names load)}"
+# By the number of letters typed: the lengths of the keywords' prefixes.
+by_length() {  # label "first last" category
+  log | sed -n "${2% *},${2#* }p" | awk -v cat="$3" '
+    /^log=begin OnEditings / { split($0, a, "timestamp="); t0 = a[2]; c = ($0 ~ (" " cat "\\|"))
+      t = $0; sub(/^log=begin OnEditings /, "", t); sub(" " cat "\\|.*$", "", t); n = length(t); next }
+    /^log=end OnEditings / { if (c && n > 0) { split($0, a, "timestamp="); print n, a[2] - t0 } c = 0 }' \
+    | sort -k1,1n -k2,2n | awk -v label="$1" '
+    { d[$1, ++k[$1]] = $2 }
+    END {
+      line = label ": p95 by letters typed:"
+      for (n = 1; n <= 8; n++) if (k[n]) line = line sprintf(" %d:%d ms", n, d[n, int((k[n] - 1) * 0.95) + 1])
+      print line
+    }'
+}
+echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}"
 # When each category's names were complete, against the first and last search.
 log | awk '/^log=begin OnEditings / && !f { split($0, a, "timestamp="); f = a[2] }
   /^log=end OnEditings / { split($0, a, "timestamp="); l = a[2] }
   /^log=file index\|names of (software|document) loaded/ { split($0, a, "timestamp="); sub(/^log=file index\|/, ""); sub(/\|timestamp=.*/, ""); m[++n] = $0; t[n] = a[2] }
-  END { printf "searches from %d to %d ms (clock)\n", f, l; for (i = 1; i <= n; i++) printf "%s at %d ms\n", m[i], t[i] }' 
-figures "document OnEditings" "$doc_from" document all
-figures "document refill only" "$doc_from" document refill
-figures "software OnEditings" "$mark" software all
-figures "software refill only" "$mark" software refill
+  END { printf "searches from %d to %d ms (clock)\n", f, l; for (i = 1; i <= n; i++) printf "%s at %d ms\n", m[i], t[i] }'
+figures "document literal, pinyin off" "$doc_before" document all
+figures "document literal, pinyin on " "$doc_literal" document all
+figures "document pinyin keywords    " "$doc_pinyin" document all
+by_length "document pinyin keywords    " "$doc_pinyin" document
+figures "document pinyin, search only " "$doc_pinyin" document search
+figures "document literal, search only, pinyin off" "$doc_before" document search
+figures "document literal, search only, pinyin on " "$doc_literal" document search
+figures "software literal, pinyin off" "$sw_before" software all
+figures "software literal, pinyin on " "$sw_literal" software all
+figures "software pinyin keywords    " "$sw_pinyin" software all
+by_length "software pinyin keywords    " "$sw_pinyin" software
+figures "software pinyin, search only " "$sw_pinyin" software search
+figures "software literal, search only, pinyin off" "$sw_before" software search
+figures "software literal, search only, pinyin on " "$sw_literal" software search
 winctl close quendo
 wait "$pid"
 rm -rf "$install"

@@ -23,12 +23,16 @@
 //   winctl run <program> <parameters>      start the program with exactly
 //                                          that parameter text (as the shell
 //                                          passes it), wait, exit with its code
+//   winctl shortcut <csidl> <name> <target>  create the shortcut <name> to
+//                                          <target> in that special folder
+//                                          and print its path
 //
 // Numbers may be decimal or 0x-prefixed hexadecimal. Exit codes: 0 done,
 // 1 window not found (or still there for "gone"), 2 bad command line,
 // 3 program could not be started.
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -116,7 +120,8 @@ int Usage() {
                   L"       winctl childrect <title> <control-id>\n"
                   L"       winctl ownedrect <title> <class>\n"
                   L"       winctl trayicons | trayclick <icon-handle>\n"
-                  L"       winctl run <program> <parameters>\n");
+                  L"       winctl run <program> <parameters>\n"
+                  L"       winctl shortcut <csidl> <name> <target>\n");
     return 2;
 }
 
@@ -148,6 +153,28 @@ int RunProgram(const wchar_t* program, const wchar_t* parameters) {
     return 0;
 }
 
+int CreateShortcut(const wchar_t* csidl, const wchar_t* name, const wchar_t* target) {
+    long long folderId = 0;
+    wchar_t folder[MAX_PATH] = {};
+    if (!ParseNumber(csidl, folderId) || !::SHGetSpecialFolderPathW(nullptr, folder, static_cast<int>(folderId), TRUE))
+        return Usage();
+    std::wstring path = std::wstring(folder) + L"\\" + name;
+    ::CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    bool ok = SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                           reinterpret_cast<void**>(&link))) &&
+              SUCCEEDED(link->SetPath(target)) &&
+              SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+              SUCCEEDED(file->Save(path.c_str(), TRUE));
+    if (file) file->Release();
+    if (link) link->Release();
+    ::CoUninitialize();
+    if (!ok) return 3;
+    std::wprintf(L"%ls\n", path.c_str());
+    return 0;
+}
+
 int Run(int argc, wchar_t** argv) {
     if (argc < 2) return Usage();
     const std::wstring command = argv[1];
@@ -157,6 +184,7 @@ int Run(int argc, wchar_t** argv) {
     }
     if (argc < 3) return Usage();
     if (command == L"run") return RunProgram(argv[2], argc > 3 ? argv[3] : L"");
+    if (command == L"shortcut") return argc < 5 ? Usage() : CreateShortcut(argv[2], argv[3], argv[4]);
     if (command == L"trayclick") return ClickTrayIcon(argv[2]);
     const wchar_t* title = argv[2];
 

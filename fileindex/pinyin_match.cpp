@@ -1,0 +1,183 @@
+// The bit-parallel pinyin matcher.
+#include "fileindex/pinyin_match.h"
+
+#include <string>
+
+#include "fileindex/pinyin_table.h"
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Allowed(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == ' '; }
+
+constexpr uint32_t kRelevantFirst = 0x3000;
+constexpr uint32_t kRelevantEnd = 0x10000;
+
+constexpr uint32_t kDigitClass = 1u << 26;
+constexpr uint32_t kSeparatorClass = 1u << 27;
+
+// Letters that also stand after the first letter of some syllable (the "h"
+// of "zh", the "g" of "ng", finals): a keyword may hold them without any
+// character beginning with them. Every other letter of a keyword begins
+// the part some character consumes.
+bool CanFollowInSyllable(char c) {
+    static const std::vector<bool> following = [] {
+        std::vector<bool> letters(128, false);
+        for (size_t s = 0; s < SyllableCount(); ++s) {
+            std::string_view text = SyllableText(static_cast<uint16_t>(s));
+            for (size_t i = 1; i < text.size(); ++i) letters[static_cast<unsigned char>(text[i]) & 0x7F] = true;
+        }
+        letters['v'] = true;  // typed for the "u" after j, q, x and y
+        return letters;
+    }();
+    return following[static_cast<unsigned char>(c) & 0x7F];
+}
+
+uint32_t ClassOf(char c) {
+    c = Lower(c);
+    if (c >= 'a' && c <= 'z') return 1u << (c - 'a');
+    if (c >= '0' && c <= '9') return kDigitClass;
+    if (c == '.' || c == '-' || c == '_' || c == ' ') return kSeparatorClass;
+    return 0;
+}
+
+// The keyword's letter against the syllable's letter at `at`. After j, q, x
+// and y a written "u" is the "ü" that users type as "v".
+bool SameLetter(char typed, std::string_view syllable, size_t at) {
+    if (typed == syllable[at]) return true;
+    if (typed != 'v' || syllable[at] != 'u' || at == 0) return false;
+    char before = syllable[at - 1];
+    return before == 'j' || before == 'q' || before == 'x' || before == 'y';
+}
+
+// The code point at `at` of UTF-8 text, moving `at` past it; a broken
+// sequence gives a value that has no reading and never matches.
+uint32_t NextCodePoint(std::string_view text, size_t& at) {
+    uint32_t c = static_cast<unsigned char>(text[at++]);
+    if (c < 0x80) return c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (more == 0) return 0xFFFD;
+    c &= 0x3Fu >> more;
+    for (; more > 0; --more) {
+        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
+        c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+    }
+    return c;
+}
+
+}  // namespace
+
+bool PinyinKeyword::Prepare(std::string_view keyword) {
+    length_ = 0;
+    needed_ = 0;
+    firstNeeded_ = 0;
+    for (auto& mask : same_) mask = 0;
+    syllables_.clear();
+    bool letter = false;
+    for (char c : keyword) {
+        if (!Allowed(c)) return false;
+        letter = letter || IsLetter(c);
+    }
+    if (!letter || keyword.size() > static_cast<size_t>(kMaxLength)) return false;
+
+    std::string lowered(keyword);
+    for (char& c : lowered) c = Lower(c);
+    size_t m = lowered.size();
+    for (size_t p = 0; p < m; ++p) {
+        same_[static_cast<unsigned char>(lowered[p])] |= uint64_t{1} << p;
+        if (!CanFollowInSyllable(lowered[p])) needed_ |= ClassOf(lowered[p]);
+    }
+    firstNeeded_ = ClassOf(lowered[0]);
+
+    syllables_.resize(SyllableCount());
+    for (size_t s = 0; s < syllables_.size(); ++s) {
+        std::string_view text = SyllableText(static_cast<uint16_t>(s));
+        SyllableMasks& masks = syllables_[s];
+        masks.length = static_cast<uint32_t>(text.size());
+        masks.first = 0;
+        masks.whole = 0;
+        masks.tail = 0;
+        for (size_t p = 0; p < m; ++p) {
+            size_t n = 0;
+            while (n < text.size() && p + n < m && SameLetter(lowered[p + n], text, n)) ++n;
+            if (n >= 1) masks.first |= uint64_t{1} << p;
+            if (n == text.size()) masks.whole |= uint64_t{1} << p;
+            if (p + n == m) masks.tail |= uint64_t{1} << p;
+        }
+    }
+    std::vector<bool> relevantSets(ReadingSetCount());
+    std::vector<bool> startingSets(ReadingSetCount());
+    for (size_t set = 0; set < relevantSets.size(); ++set) {
+        SyllableSpan span = SyllablesOf(static_cast<int>(set));
+        for (const uint16_t* s = span.begin; s != span.end; ++s) {
+            const SyllableMasks& masks = syllables_[*s];
+            uint64_t any = masks.first | masks.whole | masks.tail;
+            if (any) relevantSets[set] = true;
+            if (any & 1u) startingSets[set] = true;
+        }
+    }
+    relevant_.assign((kRelevantEnd - kRelevantFirst) / 64, 0);
+    starting_.assign(relevant_.size(), 0);
+    MarkCharacters(relevantSets, kRelevantFirst, relevant_);
+    MarkCharacters(startingSets, kRelevantFirst, starting_);
+    length_ = static_cast<int>(m);
+    return true;
+}
+
+bool PinyinKeyword::Matches(std::string_view name, bool prefix) const {
+    if (length_ == 0) return false;
+    const uint64_t done = uint64_t{1} << length_;
+    uint64_t state = 1;
+    for (size_t at = 0; at < name.size();) {
+        uint64_t next = 0;
+        unsigned char byte = static_cast<unsigned char>(name[at]);
+        if (byte < 0x80) {
+            next = (state & same_[static_cast<unsigned char>(Lower(static_cast<char>(byte)))]) << 1;
+            ++at;
+        } else {
+            uint32_t c = NextCodePoint(name, at);
+            const std::vector<uint64_t>& bits = state == 1 ? starting_ : relevant_;
+            bool skip = c >= kRelevantFirst && c < kRelevantEnd &&
+                        !((bits[(c - kRelevantFirst) / 64] >> ((c - kRelevantFirst) % 64)) & 1u);
+            int set = skip ? -1 : ReadingSetOf(c);
+            if (set >= 0) {
+                SyllableSpan span = SyllablesOf(set);
+                for (const uint16_t* s = span.begin; s != span.end; ++s) {
+                    const SyllableMasks& masks = syllables_[*s];
+                    if (state & masks.tail) return true;
+                    next |= (state & masks.first) << 1;
+                    next |= (state & masks.whole) << masks.length;
+                }
+            }
+        }
+        if (next & done) return true;
+        state = prefix ? next : next | 1u;
+        if (state == 0) return false;
+    }
+    return false;
+}
+
+size_t PinyinKeyword::bytes() const {
+    return sizeof(*this) + syllables_.capacity() * sizeof(SyllableMasks) +
+           (relevant_.capacity() + starting_.capacity()) * sizeof(uint64_t);
+}
+
+uint32_t ReadingLetters(std::string_view name) {
+    uint32_t begin = 0;
+    bool reading = false;
+    for (size_t at = 0; at < name.size();) {
+        if (static_cast<unsigned char>(name[at]) < 0x80) {
+            begin |= ClassOf(name[at++]);
+            continue;
+        }
+        SyllableSpan span = SyllablesOf(ReadingSetOf(NextCodePoint(name, at)));
+        for (const uint16_t* s = span.begin; s != span.end; ++s) {
+            reading = true;
+            begin |= ClassOf(SyllableText(*s)[0]);
+        }
+    }
+    return reading ? begin : 0;
+}

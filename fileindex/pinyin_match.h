@@ -1,0 +1,61 @@
+#pragma once
+// Pinyin matching: a keyword typed in Latin letters finds the names whose
+// characters spell it, Han characters by a reading's first letter or whole
+// reading (the last one possibly cut short), every other character by
+// itself. A match may start at any character of the name.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class PinyinKeyword {
+public:
+    // Letters of either case, with digits and ". - _ space" between them as
+    // names have them; at most kMaxLength characters. Any other keyword
+    // (empty, non-ASCII, no letter, too long) leaves the keyword invalid,
+    // and an invalid keyword matches nothing.
+    bool Prepare(std::string_view keyword);
+    bool valid() const { return length_ > 0; }
+
+    // name: UTF-8. With prefix the match must begin at the first character.
+    // Work is linear in the name: one bit per keyword position is carried
+    // from character to character, never any back-tracking.
+    bool Matches(std::string_view name, bool prefix) const;
+    // False when a name with these ReadingLetters cannot match: a test of
+    // one mask that spares most names the matching itself.
+    bool MayMatch(uint32_t letters) const {
+        return letters != 0 && (needed_ & ~letters) == 0 && (letters & firstNeeded_) != 0;
+    }
+    // Memory held while the keyword is in use, for the benchmark's figures.
+    size_t bytes() const;
+
+    static constexpr int kMaxLength = 63;
+
+private:
+    struct SyllableMasks {
+        uint64_t first;  // positions holding the syllable's first letter
+        uint64_t whole;  // positions where the whole syllable is spelt out
+        uint64_t tail;   // positions from which the rest of the keyword begins the syllable
+        uint32_t length;
+    };
+
+    int length_ = 0;
+    uint32_t needed_ = 0;       // the classes of the keyword that must begin a character's part
+    uint32_t firstNeeded_ = 0;  // the class of its first character
+    uint64_t same_[128] = {};  // per ASCII character: the positions holding it
+    std::vector<SyllableMasks> syllables_;
+    // One bit per code point of the Basic Multilingual Plane from
+    // kRelevantFirst: set when some reading of the character can take part
+    // in a match. Most characters of a name are not, and cost one bit test.
+    std::vector<uint64_t> relevant_;
+    // The same for readings that can begin a match, for when none is under way.
+    std::vector<uint64_t> starting_;
+};
+
+// What a name offers to pinyin matching: the classes (the 26 letters,
+// digits, ". - _ space") its characters can begin with, that is the first
+// letters of the readings and the other characters themselves. 0 when no
+// character of the UTF-8 name has a reading: then pinyin matching finds
+// nothing that literal matching does not.
+uint32_t ReadingLetters(std::string_view name);

@@ -1,0 +1,128 @@
+#include <windows.h>
+
+#include "catalog/sysinfo/text.h"
+#include "fileindex/index_search.h"
+#include "fileindex/name_table.h"
+#include "fileindex/pinyin_match.h"
+#include "shell/client_info.h"
+#include "shell/settings.h"
+#include "tests/fileindex/index_fixture.h"
+
+namespace {
+
+std::vector<std::wstring> Names(const std::vector<std::wstring>& paths) {
+    std::vector<std::wstring> names;
+    for (const auto& p : paths) names.push_back(p.substr(p.find_last_of(L'\\') + 1));
+    return names;
+}
+
+class PinyinSearch : public IndexFixture {
+protected:
+    // The files, stored in this order with equal scores.
+    void Store(const std::vector<std::wstring>& names, const std::vector<int>* hidden = nullptr) {
+        std::vector<std::wstring> paths;
+        for (const auto& n : names) paths.push_back(MakeFile(n));
+        Insert(L"document", paths, hidden);
+    }
+    std::vector<std::wstring> Search(const std::wstring& keyword) {
+        std::vector<std::wstring> paths;
+        EXPECT_EQ(SearchCategory(keyword, L"document", paths), 0);
+        return Names(paths);
+    }
+};
+
+}  // namespace
+
+TEST_F(PinyinSearch, KeywordsFindChineseNamesByTheirReadings) {
+    Store({L"年度报告.docx", L"会议纪要.txt", L"重庆旅游.doc", L"文档2010.doc", L"annual report.docx", L"QQ音乐.lnk"});
+    struct Case {
+        const wchar_t* keyword;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {L"ndbg", {L"年度报告.docx"}},
+        {L"NianDuBaoGao", {L"年度报告.docx"}},
+        {L"huiyi", {L"会议纪要.txt"}},
+        {L"cqly", {L"重庆旅游.doc"}},
+        {L"zqly", {L"重庆旅游.doc"}},
+        {L"wd2010", {L"文档2010.doc"}},
+        {L"qqyy", {L"qq音乐.lnk"}},
+        {L"report", {L"annual report.docx"}},
+        {L"n", {L"年度报告.docx"}},  // one letter: from the first character only
+        {L"d", {}},
+        {L"ndgb", {}},
+        {L"年度", {L"年度报告.docx"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Search(c.keyword), c.names) << WideToUtf8(c.keyword);
+
+    WriteSettingInt(L"pinyin_search", 0);
+    EXPECT_EQ(Search(L"ndbg"), std::vector<std::wstring>{});
+    EXPECT_EQ(Search(L"report"), std::vector<std::wstring>{L"annual report.docx"});
+    WriteSettingInt(L"pinyin_search", 1);
+    EXPECT_EQ(Search(L"ndbg"), std::vector<std::wstring>{L"年度报告.docx"});
+}
+
+// At equal rank the name holding the typed text comes first, whether it was
+// stored before or after the other; usage still outranks it.
+TEST_F(PinyinSearch, LiteralMatchesComeFirstAtEqualRank) {
+    Store({L"ndb.txt", L"年度报告.docx", L"会议纪要.txt", L"hyjy.txt"});
+    EXPECT_EQ(Search(L"ndb"), (std::vector<std::wstring>{L"ndb.txt", L"年度报告.docx"}));
+    EXPECT_EQ(Search(L"hyjy"), (std::vector<std::wstring>{L"hyjy.txt", L"会议纪要.txt"}));
+    ASSERT_EQ(RaisePriority(L"document", LowerKeepWide(files_.path() + L"年度报告.docx")), 0);
+    EXPECT_EQ(Search(L"ndb"), (std::vector<std::wstring>{L"年度报告.docx", L"ndb.txt"}));
+}
+
+// Literal and pinyin matches share the sixteen rows of a table: at equal
+// priority the literal ones fill it first.
+TEST_F(PinyinSearch, LiteralAndPinyinMatchesShareTheRowsOfATable) {
+    std::deque<PendingEntry> entries;
+    for (int i = 0; i < 20; ++i) entries.push_back({MakeFile(L"年度报告" + std::to_wstring(i) + L".docx"), 0});
+    for (int i = 0; i < 10; ++i) entries.push_back({MakeFile(L"ndb" + std::to_wstring(i) + L".txt"), 0});
+    int32_t counter = 0;
+    InsertRecords(db(L"document"), entries, nullptr, counter);
+    std::vector<std::wstring> paths;
+    std::vector<int32_t> usage;
+    std::vector<char> literal;
+    ASSERT_EQ(SearchIndex(db(L"document"), L"ndb", true, false, paths, usage, &literal), 0);
+    ASSERT_EQ(paths.size(), 16u);
+    ASSERT_EQ(literal.size(), 16u);
+    for (size_t i = 0; i < 16; ++i) {
+        bool isLiteral = Names(paths)[i].rfind(L"ndb", 0) == 0;
+        EXPECT_EQ(i < 10, isLiteral) << i;
+        EXPECT_EQ(isLiteral, literal[i] == 1) << i;
+    }
+    // Without the flags asked for, the search stays literal.
+    paths.clear();
+    usage.clear();
+    ASSERT_EQ(SearchIndex(db(L"document"), L"ndb", true, false, paths, usage), 0);
+    EXPECT_EQ(paths.size(), 10u);
+}
+
+TEST_F(PinyinSearch, HiddenRowsOnlyWithTheSetting) {
+    std::vector<int> hidden{0, 1};
+    Store({L"年度报告.docx", L"年度总结.docx"}, &hidden);
+    EXPECT_EQ(Search(L"nd"), std::vector<std::wstring>{L"年度报告.docx"});
+    ClientInfo::Instance().showHiddenFiles = 1;
+    EXPECT_EQ(Search(L"nd").size(), 2u);
+    ClientInfo::Instance().showHiddenFiles = 0;
+}
+
+// The names in memory match pinyin only when asked, never a removed row.
+TEST_F(PinyinSearch, NamesInMemoryFindPinyinOnlyWhenAsked) {
+    NameTable table;
+    table.Load(db(L"document"));
+    table.Add({NameRow{0, 1, "年度报告.docx", "c:\\d\\年度报告.docx", 5, false},
+               NameRow{0, 2, "ndb.txt", "c:\\d\\ndb.txt", 5, false},
+               NameRow{1, 3, "年度报告.docx", "c:\\e\\年度报告.docx", 9, false}});
+    PinyinKeyword k;
+    ASSERT_TRUE(k.Prepare("ndb"));
+    std::vector<NameHit> hits = table.Find("ndb", false, true, 16, &k);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].path, "c:\\d\\ndb.txt");
+    EXPECT_TRUE(hits[0].literal);
+    EXPECT_EQ(hits[1].path, "c:\\d\\年度报告.docx");
+    EXPECT_FALSE(hits[1].literal);
+    EXPECT_EQ(hits[2].table, 1);
+    table.Remove(0, 1);
+    EXPECT_EQ(table.Find("ndb", false, true, 16, &k).size(), 2u);
+    EXPECT_EQ(table.Find("ndb", false, true, 16).size(), 1u);
+}

@@ -50,7 +50,8 @@ check "crash without faultpost writes no process list" test ! -e "$data/fsps.txt
 # Wine's debugger can keep that crashed copy alive, still holding the
 # single-instance event: the next copy would start as a second instance and
 # quit under its own crash. End it first.
-for _ in $(seq 10); do "$WINE_TOOLS" taskkill.exe /f /im quendo.exe </dev/null 2>/dev/null >/dev/null || break; sleep 0.5; done
+# A loaded machine may take several seconds to end it.
+for _ in $(seq 40); do "$WINE_TOOLS" taskkill.exe /f /im quendo.exe </dev/null 2>/dev/null >/dev/null || break; sleep 0.5; done
 
 # With a stand-in faultpost: both files, and faultpost started bare.
 dir=$(program_folder standin "$QUENDO_BIN/wintool.exe")

@@ -108,7 +108,8 @@ type_keyword huiyi document
 enter_opens huiyi "$(lower "$win_docs\\会议纪要.txt")"
 type_keyword cqly document
 enter_opens cqly "$(lower "$win_docs\\重庆旅游.doc")"
-grep -q -F 'Type=OpenFile&SearchType=document&Index=0&OpenWay=ByReturn&InputText=cqly' "$work/records.txt" \
+# The record leaves with the reporter's next send, up to 100 ms later.
+wait_for 5 bash -c "grep -q -F 'Type=OpenFile&SearchType=document&Index=0&OpenWay=ByReturn&InputText=cqly' '$work/records.txt'" \
   || fail "no OpenFile record for cqly"
 
 # 软件: the worker puts the shortcut's program into the index at its start.

@@ -246,7 +246,8 @@ icon_calls() { tr -d '\r' <"$work/systray.txt" | grep -c "Shell_NotifyIconW dwMe
 # The size every shell since Windows 2000 knows (952 in a 32-bit program,
 # 968 in a 64-bit one), not that of the newest structure.
 sizes=$(tr -d '\r' <"$work/systray.txt" | grep -o 'nid->cbSize=[0-9]*' | sort -u | tr '\n' ' ')
-[ "$sizes" = "nid->cbSize=968 " ] || fail "icon data sizes: $sizes"
+want=968; [ "${QUENDO_BITS:-64}" = 32 ] && want=952
+[ "$sizes" = "nid->cbSize=$want " ] || fail "icon data sizes: $sizes"
 pid=
 cleanup
 echo PASS

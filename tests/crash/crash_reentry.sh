@@ -34,15 +34,18 @@ run() {
 }
 
 # Wine passes the low byte of the exit code on: 5 of 0xC0000005, the access
-# violation that ended the process.
+# violation that ended the process. Under qemu's i386 emulator Wine reports
+# the same fault as 0xC000001D, whose low byte is 29.
+fault_code=5
+[ "${QUENDO_BITS:-64}" = 32 ] && fault_code=29
 run fault-in-filter
 check "a fault inside the filter ends the process" test "$rc" != 124
-check "with the code of the fault" test "$rc" = 5
+check "with the code of the fault" test "$rc" = "$fault_code"
 check "and starts no report it could not make" test ! -e "$dir/faultpost.exe.started"
 
 run two-threads
 check "two crashing threads end the process" test "$rc" != 124
-check "with the code of the fault" test "$rc" = 5
+check "with the code of the fault" test "$rc" = "$fault_code"
 check "the first one's report is made" test -e "$dir/faultpost.exe.started"
 check "with its dump" test "$(head -c 4 "$data/crash_dump.dmp" 2>/dev/null)" = "MDMP"
 # Wine's tasklist.exe lists nothing: only where it came from can be seen.

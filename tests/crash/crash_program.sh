@@ -49,9 +49,13 @@ check "crash without faultpost writes no dump" test ! -e "$data/crash_dump.dmp"
 check "crash without faultpost writes no process list" test ! -e "$data/fsps.txt"
 # Wine's debugger can keep that crashed copy alive, still holding the
 # single-instance event: the next copy would start as a second instance and
-# quit under its own crash. End it first.
-# A loaded machine may take several seconds to end it.
-for _ in $(seq 40); do "$WINE_TOOLS" taskkill.exe /f /im quendo.exe </dev/null 2>/dev/null >/dev/null || break; sleep 0.5; done
+# quit. Ending it by name has missed it on loaded machines, so the whole Wine
+# session of this prefix ends (nothing else runs beside this script) and a
+# new persistent server takes its place.
+"$WINESERVER" -k </dev/null >/dev/null 2>&1
+"$WINESERVER" -w </dev/null >/dev/null 2>&1
+setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
+rm -f "$data/crash_dump.dmp" "$data/fsps.txt"
 
 # With a stand-in faultpost: both files, and faultpost started bare.
 dir=$(program_folder standin "$QUENDO_BIN/wintool.exe")

@@ -51,7 +51,7 @@ mkdir -p "$data"
 check "data folder exists before uninstalling" test -d "$data"
 timeout 120 "$WINE64" "$dir/uninst.exe" /S </dev/null >/dev/null 2>&1
 # The uninstaller runs on from a copy of itself: wait for it to finish.
-for _ in $(seq 150); do [ -e "$dir" ] || break; sleep 0.2; done
+for _ in $(seq 150); do [ -e "$dir" ] || [ -e "$menu" ] || break; sleep 0.2; done
 check "uninstaller removes the program folder" test ! -e "$dir"
 check "uninstaller removes the Start-menu folder" test ! -e "$menu"
 check "uninstaller keeps the data folder" test -d "$data"

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "fileindex/byte_hash.h"
+
 namespace {
 
 // A token is never longer, so that one unique long name costs one entry of
@@ -68,12 +70,6 @@ uint32_t TakeNumber(const unsigned char*& code) {
     return (three ? kThreeBytes : kFourBytes) + n;
 }
 
-uint32_t Hash(std::string_view token) {
-    uint32_t h = 2166136261u;
-    for (char c : token) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-}
-
 }  // namespace
 
 void FolderCodec::Clear() {
@@ -92,7 +88,7 @@ std::string_view FolderCodec::Token(uint32_t number) const {
 }
 
 size_t FolderCodec::Bucket(std::string_view token) const {
-    return static_cast<size_t>((uint64_t{Hash(token)} * buckets_.size()) >> 32);
+    return static_cast<size_t>((uint64_t{HashBytes(token)} * buckets_.size()) >> 32);
 }
 
 void FolderCodec::Rehash(size_t capacity) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fileindex/byte_hash.h"
 #include "fileindex/like_pattern.h"
 #include "fileindex/name_scan.h"
 #include "fileindex/pinyin_match.h"
@@ -38,12 +39,6 @@ void FoldAppend(std::string& out, std::string_view text) {
 
 std::string_view ZeroEnded(const std::string& buffer, size_t offset) {
     return std::string_view(buffer.c_str() + offset);
-}
-
-uint32_t HashBytes(std::string_view bytes) {
-    uint32_t h = 2166136261u;
-    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
 }
 
 }  // namespace

@@ -2,73 +2,11 @@
 
 #include <windows.h>
 
-#include <json/json.h>
-
-#include <cstdio>
-#include <memory>
-
+#include "catalog/json_stream.h"
 #include "infra/win/handle.h"
 #include "online/decr_envelope.h"
 
 namespace {
-
-std::string ValueText(const Json::Value& value) {
-    char buf[64];
-    switch (value.type()) {
-    case Json::nullValue:
-        return "null";
-    case Json::intValue:
-        return std::to_string(value.asLargestInt());
-    case Json::uintValue:
-        return std::to_string(value.asLargestUInt());
-    case Json::realValue:
-        std::snprintf(buf, sizeof buf, "%.16g", value.asDouble());
-        return buf;
-    case Json::booleanValue:
-        return value.asBool() ? "true" : "false";
-    default:
-        return value.asString();
-    }
-}
-
-// Depth is bounded by the parser's stack limit. One path buffer grows and
-// shrinks along the walk: a rule file holds up to a million values, and a new
-// path text per value was most of the cost of reading it.
-void Flatten(const Json::Value& value, std::string& path, JsonPathMap& map) {
-    const size_t base = path.size();
-    if (value.isArray()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            path += '[';
-            path += std::to_string(it.index());
-            path += ']';
-            Flatten(*it, path, map);
-            path.resize(base);
-        }
-    } else if (value.isObject()) {
-        if (path.empty() || path.back() != '.') path += '.';
-        const size_t members = path.size();
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const char* end = nullptr;
-            const char* name = it.memberName(&end);
-            path.append(name, static_cast<size_t>(end - name));
-            Flatten(*it, path, map);
-            path.resize(members);
-        }
-        path.resize(base);
-    } else {
-        map.emplace(path, ValueText(value));
-    }
-}
-
-bool ParseDocument(const std::string& text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["strictRoot"] = false;
-    builder["stackLimit"] = kJsonDepthLimit;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-}
 
 bool ReadWholeFile(const std::wstring& path, std::string& content) {
     win::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -88,14 +26,35 @@ bool ReadWholeFile(const std::wstring& path, std::string& content) {
 
 }  // namespace
 
-int ParseJsonPathMap(const std::string& text, JsonPathMap& map) {
+int ParseJsonPaths(std::string_view text, const JsonPathVisitor& visit) {
     if (text.empty()) return -1;
     try {
-        Json::Value root;
-        if (!ParseDocument(text, root)) return -1;
+        JsonDocument document;
+        if (!ReadJsonDocument(text, document)) return -1;
+        FlattenJsonDocument(document, visit);
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int LoadJsonPaths(const std::wstring& path, const JsonPathVisitor& visit) {
+    try {
+        std::string content;
+        if (!ReadWholeFile(path, content)) return -1;
+        UnwrapDecrEnvelope(content);
+        return ParseJsonPaths(content, visit);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int ParseJsonPathMap(const std::string& text, JsonPathMap& map) {
+    try {
         JsonPathMap flat;
-        std::string path = ".";
-        Flatten(root, path, flat);
+        // Paths arrive in order: each goes in at the end, with no search.
+        auto add = [&flat](std::string_view path, std::string_view value) { flat.emplace_hint(flat.end(), path, value); };
+        if (ParseJsonPaths(text, add) != 0) return -1;
         if (map.empty())
             map.swap(flat);
         else

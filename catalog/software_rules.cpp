@@ -13,10 +13,52 @@ namespace {
 
 using Hold = std::lock_guard<std::mutex>;
 
-JsonPathMap LoadRuleFile(const wchar_t* name) {
-    JsonPathMap map;
-    LoadJsonPathMap(DataFolderPath() + name, map);
-    return map;
+void LoadRuleFile(const wchar_t* name, const JsonPathVisitor& visit) {
+    LoadJsonPaths(DataFolderPath() + name, visit);
+}
+
+// A relation's key is its path without the leading dot, cut at the last
+// bracket of its 936 text, folded.
+std::wstring RelationKey(std::string_view path) {
+    std::wstring key = GbkToWide(path);
+    if (!key.empty()) key.erase(0, 1);
+    size_t bracket = key.rfind(L'[');
+    if (bracket != std::wstring::npos) key.resize(bracket);
+    return LowerKeepWide(key);
+}
+
+bool IsAsciiWithoutBracket(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '[') return false;
+    }
+    return true;
+}
+
+// The bytes up to and including the last '[' when that bracket is a
+// character of its own in well-formed 936 text and only ASCII follows it:
+// paths that share these bytes share their key. Empty when the key depends on
+// the whole path (a bracket byte can also be the trail byte of a character).
+std::string_view RelationStem(std::string_view path) {
+    const size_t bracket = path.rfind('[');
+    if (bracket == std::string_view::npos || !IsAsciiWithoutBracket(path.substr(bracket + 1))) return {};
+    size_t i = 0;
+    while (i < bracket) {
+        const unsigned char lead = static_cast<unsigned char>(path[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead == 0x80 || lead == 0xFF) return {};
+        const unsigned char trail = static_cast<unsigned char>(path[i + 1]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return {};
+        i += 2;
+    }
+    return i == bracket ? path.substr(0, bracket + 1) : std::string_view();
+}
+
+bool ContinuesStem(std::string_view path, std::string_view stem) {
+    return !stem.empty() && path.size() >= stem.size() && path.compare(0, stem.size(), stem) == 0 &&
+           IsAsciiWithoutBracket(path.substr(stem.size()));
 }
 
 bool IsAscii(wchar_t c) { return c <= 0x7F; }
@@ -76,44 +118,47 @@ void CSoftwareRules::ReloadRules() {
 }
 
 // Texts of "rule.json" are code page 936 bytes: a word written as a \u escape
-// arrives as UTF-8 and would never match what the user types.
+// arrives as UTF-8 and would never match what the user types. Paths arrive
+// in order, so the names of one word come together: the word is converted
+// once, and a full word converts no more names.
 void CSoftwareRules::LoadRelationsLocked() {
-    for (const auto& [path, value] : LoadRuleFile(L"rule.json")) {
-        std::wstring key = GbkToWide(path);
-        if (!key.empty()) key.erase(0, 1);
-        size_t bracket = key.rfind(L'[');
-        if (bracket != std::wstring::npos) key.resize(bracket);
-        // A full word costs no conversion of the names it cannot take.
-        std::set<std::wstring>& names = relations_[LowerKeepWide(key)];
-        if (names.size() >= kMaxNamesPerRelationKey) continue;
-        if (names.insert(LowerKeepWide(GbkToWide(value))).second) ++relationCount_;
-    }
+    std::string stem;
+    std::set<std::wstring>* names = nullptr;
+    LoadRuleFile(L"rule.json", [&](std::string_view path, std::string_view value) {
+        if (!names || !ContinuesStem(path, stem)) {
+            names = &relations_[RelationKey(path)];
+            stem.assign(RelationStem(path));
+        }
+        if (names->size() >= kMaxNamesPerRelationKey) return;
+        if (names->insert(LowerKeepWide(GbkToWide(value))).second) ++relationCount_;
+    });
 }
 
 // Folding happens after the conversion: folding the 936 bytes first would
 // also change trail bytes that happen to lie in A-Z.
 void CSoftwareRules::LoadDescriptionsLocked() {
-    for (const auto& [path, value] : LoadRuleFile(L"exedes.json")) {
+    LoadRuleFile(L"exedes.json", [this](std::string_view path, std::string_view value) {
         std::wstring key = LowerKeepWide(GbkToWide(path.substr(path.empty() ? 0 : 1)));
         descriptions_.emplace(key, Utf8ToWide(value));
-    }
+    });
 }
 
 void CSoftwareRules::LoadNoUseWordsLocked() {
-    for (const auto& entry : LoadRuleFile(L"nouse.json")) {
-        std::wstring word = Utf8ToWide(entry.second);
+    LoadRuleFile(L"nouse.json", [this](std::string_view, std::string_view value) {
+        std::wstring word = Utf8ToWide(value);
         if (ContainsCommonInstallerWord(word))
             noUseWords_.push_front(word);
         else
             noUseWords_.push_back(word);
-    }
+    });
     noUseWords_.push_back(L"卸载");
 }
 
 void CSoftwareRules::LoadExcludePathsLocked() {
-    JsonPathMap map = LoadRuleFile(L"excludepath.json");
     excludedPaths_.clear();
-    for (const auto& entry : map) excludedPaths_.insert(LowerKeepWide(GbkToWide(entry.second)));
+    LoadRuleFile(L"excludepath.json", [this](std::string_view, std::string_view value) {
+        excludedPaths_.insert(LowerKeepWide(GbkToWide(value)));
+    });
 }
 
 bool CSoftwareRules::IsNoUse(const std::wstring& text) {

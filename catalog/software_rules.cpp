@@ -17,14 +17,14 @@ void LoadRuleFile(const wchar_t* name, const JsonPathVisitor& visit) {
     LoadJsonPaths(DataFolderPath() + name, visit);
 }
 
-// A relation's key is its path without the leading dot, cut at the last
-// bracket of its 936 text, folded.
+// A relation's key is its path without the leading dot (a byte of its own),
+// cut at the last bracket of its 936 text, folded.
 std::wstring RelationKey(std::string_view path) {
-    std::wstring key = GbkToWide(path);
-    if (!key.empty()) key.erase(0, 1);
+    std::wstring key = GbkToWide(path.substr(path.empty() ? 0 : 1));
     size_t bracket = key.rfind(L'[');
     if (bracket != std::wstring::npos) key.resize(bracket);
-    return LowerKeepWide(key);
+    LowerKeepWideInPlace(key);
+    return key;
 }
 
 bool IsAsciiWithoutBracket(std::string_view text) {
@@ -123,14 +123,17 @@ void CSoftwareRules::ReloadRules() {
 // once, and a full word converts no more names.
 void CSoftwareRules::LoadRelationsLocked() {
     std::string stem;
-    std::set<std::wstring>* names = nullptr;
+    auto names = relations_.end();
     LoadRuleFile(L"rule.json", [&](std::string_view path, std::string_view value) {
-        if (!names || !ContinuesStem(path, stem)) {
-            names = &relations_[RelationKey(path)];
+        if (names == relations_.end() || !ContinuesStem(path, stem)) {
+            // Keys mostly arrive in order too: right after the last one is the first place to look.
+            names = relations_.try_emplace(names, RelationKey(path));
             stem.assign(RelationStem(path));
         }
-        if (names->size() >= kMaxNamesPerRelationKey) return;
-        if (names->insert(LowerKeepWide(GbkToWide(value))).second) ++relationCount_;
+        if (names->second.size() >= kMaxNamesPerRelationKey) return;
+        std::wstring name = GbkToWide(value);
+        LowerKeepWideInPlace(name);
+        if (names->second.insert(std::move(name)).second) ++relationCount_;
     });
 }
 

@@ -49,6 +49,28 @@ TEST_F(RuleFiles, RelationKeysAreCutAtTheLastBracket) {
     EXPECT_EQ(Expand(L"plain"), (Names{L"p", L"plain"}));
 }
 
+// The names of one word arrive together, and the word is converted once for
+// them; a '[' byte that is the second byte of a character ends no word.
+TEST_F(RuleFiles, EveryPathGetsTheKeyOfItsWholeText) {
+    WriteBytes(L"rule.json",
+               "{\"\x81[x\": \"a\", \"\x81[y\": \"b\", \"\xD2\xF4[\": [\"c\", \"d\"], \"\xD2\xF4\": [\"e\"], "
+               "\"Ab\": [\"1\"], \"AB\": [\"2\"], \"ab\": {\"c\": [\"3\"]}, \"ab.c\": [\"4\", \"6\"], \"x[\": {\"y\": [\"5\"]}}");
+    rules_.LoadRelations();
+    struct Case {
+        const wchar_t* keyword;
+        Names names;
+    } cases[] = {
+        {L"乕x", {L"a", L"乕x"}},  // 0x81 0x5B, not 0x81 and a bracket
+        {L"乕y", {L"b", L"乕y"}},
+        {L"音[", {L"c", L"d", L"音["}},
+        {L"音", {L"c", L"d", L"e", L"音"}},
+        {L"ab", {L"1", L"2", L"3", L"6", L"ab"}},
+        {L"ab.c", {L"3", L"6", L"ab.c"}},  // ".ab.c[0]" of "ab" came first
+        {L"x[.y", {L"5", L"x[.y"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Expand(c.keyword), c.names) << c.keyword;
+}
+
 TEST_F(RuleFiles, EscapedChineseKeyNeverMatchesTypedText) {
     // \u escapes arrive as UTF-8, which the 936 reading turns into other text.
     WriteBytes(L"rule.json", R"({"\u97f3\u4e50": ["abc"]})");

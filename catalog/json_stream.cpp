@@ -1,10 +1,8 @@
 #include "catalog/json_stream.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "catalog/json_text.h"
 
 namespace {
 
@@ -30,121 +28,6 @@ struct MemberName {
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool ReadHex4(const char*& current, const char* end, unsigned& unit) {
-    if (end - current < 4) return false;
-    unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        int digit = HexValue(*current++);
-        if (digit < 0) return false;
-        unit = unit * 16 + static_cast<unsigned>(digit);
-    }
-    return true;
-}
-
-void AppendUtf8(unsigned cp, std::string& out) {
-    if (cp <= 0x7F) {
-        out += static_cast<char>(cp);
-    } else if (cp <= 0x7FF) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0xFFFF) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// A high surrogate takes the next \u escape as its low half whatever that
-// escape holds, and a lone low half is written as it stands: texts have
-// always been read that way, and the paths and values built from them stay
-// the same.
-bool AppendEscapedCodePoint(const char*& current, const char* end, std::string& out) {
-    unsigned cp = 0;
-    if (!ReadHex4(current, end, cp)) return false;
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-        if (end - current < 6 || current[0] != '\\' || current[1] != 'u') return false;
-        current += 2;
-        unsigned low = 0;
-        if (!ReadHex4(current, end, low)) return false;
-        cp = 0x10000 + ((cp & 0x3FF) << 10) + (low & 0x3FF);
-    }
-    AppendUtf8(cp, out);
-    return true;
-}
-
-// The bytes between the quotes; any byte but a backslash passes unchanged.
-bool AppendStringText(const char* current, const char* end, std::string& out) {
-    while (current != end) {
-        const char* backslash = static_cast<const char*>(std::memchr(current, '\\', end - current));
-        out.append(current, backslash ? backslash : end);
-        if (!backslash) return true;
-        current = backslash + 1;
-        if (current == end) return false;
-        switch (*current++) {
-        case '"': out += '"'; break;
-        case '/': out += '/'; break;
-        case '\\': out += '\\'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u':
-            if (!AppendEscapedCodePoint(current, end, out)) return false;
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reals (and integers beyond 64 bits) print with 16 significant digits; a
-// number that overflows to infinity is refused.
-bool AppendRealText(const char* begin, const char* end, std::string& out) {
-    const std::string token(begin, end);
-    char* stop = nullptr;
-    const double value = std::strtod(token.c_str(), &stop);
-    if (stop == token.c_str() || *stop != '\0' || std::isinf(value)) return false;
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%.16g", value);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return false;
-    out.append(buf, static_cast<size_t>(n));
-    return true;
-}
-
-// Integers that fit 64 bits (signed, or unsigned when positive) print in
-// full; "-" alone and "-0" are 0.
-bool AppendNumberText(const char* begin, const char* end, std::string& out) {
-    const bool negative = *begin == '-';
-    const uint64_t limit = negative ? 9223372036854775808ull : 18446744073709551615ull;
-    uint64_t value = 0;
-    for (const char* p = begin + (negative ? 1 : 0); p != end; ++p) {
-        if (!IsDigit(*p)) return AppendRealText(begin, end, out);
-        const uint64_t digit = static_cast<uint64_t>(*p - '0');
-        if (value > (limit - digit) / 10) return AppendRealText(begin, end, out);
-        value = value * 10 + digit;
-    }
-    char buf[24];
-    char* first = buf;
-    if (negative && value != 0) *first++ = '-';
-    char* last = std::to_chars(first, buf + sizeof buf, value).ptr;
-    out.append(buf, static_cast<size_t>(last - buf));
-    return true;
-}
 
 uint64_t DecimalDigits(uint32_t n) {
     uint64_t digits = 1;
@@ -332,8 +215,8 @@ bool Reader::AddScalar(MemberName name, Place place, const Token& token) {
     const size_t offset = texts_.size();
     bool ok = true;
     switch (token.type) {
-    case Tok::kString: ok = AppendStringText(token.begin + 1, token.end - 1, texts_); break;
-    case Tok::kNumber: ok = AppendNumberText(token.begin, token.end, texts_); break;
+    case Tok::kString: ok = AppendJsonStringText(token.begin + 1, token.end - 1, texts_); break;
+    case Tok::kNumber: ok = AppendJsonNumberText(token.begin, token.end, texts_); break;
     case Tok::kTrue: texts_ += "true"; break;
     case Tok::kFalse: texts_ += "false"; break;
     default: texts_ += "null"; break;
@@ -373,7 +256,7 @@ bool Reader::ReadObject(MemberName name, Place place, unsigned depth) {
         if (key.type == Tok::kObjectEnd) break;  // an empty object, or a comma before the brace
         if (key.type != Tok::kString) return false;
         MemberName member{static_cast<uint32_t>(texts_.size()), 0};
-        if (!AppendStringText(key.begin + 1, key.end - 1, texts_)) return false;
+        if (!AppendJsonStringText(key.begin + 1, key.end - 1, texts_)) return false;
         member.size = static_cast<uint32_t>(texts_.size() - member.offset);
         if (Next().type != Tok::kColon) return false;
         const bool endsInDot = member.size == 0 || texts_.back() == '.';

@@ -139,6 +139,12 @@ TEST(JsonStream, AgreesOnDocumentsOfEveryKind) {
         "[2.2250738585072011e-308, 4.9e-324, 9007199254740993, 1.7976931348623157e308, 0.30000000000000004]",
         "[1e400]", "[-1e400]", "[1e]", "[1e+]", "[-.]", "[+]", "[-I]", "[+Infinity]", "[NaN]", "[.5]", "[1.2.3]",
         "[0x10]", "[1-2]", "1.2.3", "-", "-x",
+        // long numbers round as their full digits say: 2^53 + 1 lies halfway between two doubles
+        "[9007199254740993." + Repeat("0", 1000) + "]", "[9007199254740993." + Repeat("0", 999) + "1]",
+        "[9007199254740992." + Repeat("9", 1000) + "]", "[9007199254740993" + Repeat("0", 1000) + "e-1000]",
+        "[-0." + Repeat("0", 1000) + "9007199254740993" + Repeat("0", 1000) + "1e1016]",
+        "[" + Repeat("7", 2000) + "]", "[1." + Repeat("7", 2000) + "e-5]", "[" + Repeat("0", 2000) + "." + Repeat("0", 2000) + "]",
+        "[-" + Repeat("0", 2000) + "1e]", "[" + Repeat("1", 2000) + "e+]", "[1e" + Repeat("0", 2000) + "5]",
         // strings and escapes
         R"(["\"\\\/\b\f\n\r\t", "\u0000x", "\u00e9\u4e2d", "\ud83d\ude00", "\uD800\u0041", "\udc00", "\uDBFF\uDFFF"])",
         R"(["\ud83d"])", R"(["\ud83dxxxxxx"])", R"(["\ud83d\x0041"])", R"(["\u12"])", R"(["\u12G4"])", R"(["\x"])",
@@ -259,6 +265,16 @@ TEST(JsonStream, RefusesPathsBeyondTheirBoundWithoutSpellingThemOut) {
     EXPECT_EQ(visited, 0);
     const std::string within = "{\"" + std::string(1000, 'n') + "\": [" + Repeat("1,", 1000) + "1]}";
     EXPECT_TRUE(ReadJsonDocument(within, document));
+}
+
+// The run time library takes minutes to convert a million digits; what such
+// a number comes to is known from its first few hundred.
+TEST(JsonStream, NumbersOfMillionsOfDigitsAreRead) {
+    JsonPathMap map;
+    ASSERT_EQ(ParseJsonPathMap("[" + Repeat("7", 300) + "." + Repeat("7", 4000000) + "]", map), 0);
+    EXPECT_EQ(map.at(".[0]"), "7.777777777777778e+299");
+    EXPECT_EQ(ParseJsonPathMap("[1" + Repeat("0", 4000000) + "]", map), -1);  // beyond a double
+    EXPECT_EQ(ParseJsonPathMap("[1" + Repeat("0", 4000000) + "e]", map), -1);
 }
 
 TEST(JsonStream, InvalidTextVisitsNothing) {

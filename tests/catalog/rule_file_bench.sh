@@ -25,40 +25,40 @@ trap 'rm -rf "$install"' EXIT
 # one-key: the whole file one search word with distinct names (each load
 #   used to compare every new name with every name before it);
 # many-keys: distinct words with long common beginnings, one name each;
-# full-keys: words with far more names than a word keeps, half repeated.
+# full-keys: words with far more names than a word keeps, half repeated;
+# tiny-values: one word with four million one-digit numbers, the most values
+#   a file of this size holds.
+# Each file stays within the 8 MB that are read at all.
 make_rule() { # make_rule <shape> <file>
   python3 - "$1" "$2" <<'PY'
 import sys
 shape, path = sys.argv[1], sys.argv[2]
-limit = 8 * 1024 * 1024 - 64
-parts, size, i = [], 2, 0
+limit = 8 * 1024 * 1024
 if shape == "one-key":
-    head = '"\xd2\xf4\xc0\xd6":['  # a Chinese word in code page 936
-    size += len(head) + 2
-    while size < limit:
-        item = '"%x",' % i
-        parts.append(item); size += len(item); i += 1
-    body = "{" + head + "".join(parts).rstrip(",") + "]}"
+    head, close, item = '{"\xd2\xf4\xc0\xd6":[', ']}', lambda i: '"%x"' % i  # a Chinese word in code page 936
 elif shape == "many-keys":
-    while size < limit:
-        item = '"%s%d":["n%d"],' % ("k" * 24, i, i)
-        parts.append(item); size += len(item); i += 1
-    body = "{" + "".join(parts).rstrip(",") + "}"
+    head, close, item = '{', '}', lambda i: '"%s%d":["n%d"]' % ("k" * 24, i, i)
+elif shape == "full-keys":
+    head, close = '{', '}'
+    item = lambda i: '"w%d":[%s]' % (i, ",".join('"n%d"' % (j % 100) for j in range(200)))
 else:
-    while size < limit:
-        names = ",".join('"n%d"' % (j % 100) for j in range(200))
-        item = '"w%d":[%s],' % (i, names)
-        parts.append(item); size += len(item); i += 1
-    body = "{" + "".join(parts).rstrip(",") + "}"
+    head, close, item = '{"\xd2\xf4\xc0\xd6":[', ']}', lambda i: '%d' % (i % 10)
+parts, size, i = [head], len(head) + len(close), 0
+while True:
+    part = ("," if i else "") + item(i)
+    if size + len(part) > limit:
+        break
+    parts.append(part); size += len(part); i += 1
+parts.append(close)
 with open(path, "wb") as f:
-    f.write(body.encode("latin-1"))
+    f.write("".join(parts).encode("latin-1"))
 PY
 }
 
 log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" 2>/dev/null; }
 stamp() { log | grep -m1 "^log=$1" | sed 's/.*timestamp=//' | tr -cd '0-9'; }
 
-for shape in none one-key many-keys full-keys; do
+for shape in none one-key many-keys full-keys tiny-values; do
   rm -rf "$data" && mkdir -p "$data"
   printf '[participation]\r\nreporterip=127.0.0.1:9\r\nwebserver=http://127.0.0.1:9\r\nupdateserver=http://127.0.0.1:9\r\n' |
     iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"

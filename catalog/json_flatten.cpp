@@ -17,26 +17,27 @@ struct Tail {
     unsigned char At(size_t i) const { return static_cast<unsigned char>(i < name.size() ? name[i] : suffix); }
 };
 
-// The index of the first byte where the tails differ, or the shorter size.
-size_t Mismatch(const Tail& a, const Tail& b) {
-    const size_t names = std::min(a.name.size(), b.name.size());
-    const auto split = std::mismatch(a.name.begin(), a.name.begin() + names, b.name.begin());
-    size_t i = static_cast<size_t>(split.first - a.name.begin());
-    if (i < names) return i;
-    const size_t shorter = std::min(a.Size(), b.Size());
-    while (i < shorter && a.At(i) == b.At(i)) ++i;
-    return i;
-}
-
+// The names compared as far as both go, then what remains of the two tails
+// (a byte or two), then their sizes.
 bool TailLess(const Tail& a, const Tail& b) {
-    const size_t i = Mismatch(a, b);
-    if (i < a.Size() && i < b.Size()) return a.At(i) < b.At(i);
+    const size_t names = std::min(a.name.size(), b.name.size());
+    const int order = a.name.substr(0, names).compare(b.name.substr(0, names));
+    if (order != 0) return order < 0;
+    for (size_t i = names; i < std::min(a.Size(), b.Size()); ++i) {
+        if (a.At(i) != b.At(i)) return a.At(i) < b.At(i);
+    }
     if (a.Size() != b.Size()) return a.Size() < b.Size();
     return a.name < b.name;
 }
 
 bool TailStartsWith(const Tail& whole, const Tail& start) {
-    return start.Size() <= whole.Size() && Mismatch(start, whole) == start.Size();
+    if (start.Size() > whole.Size()) return false;
+    const size_t names = std::min(start.name.size(), whole.name.size());
+    if (start.name.substr(0, names) != whole.name.substr(0, names)) return false;
+    for (size_t i = names; i < start.Size(); ++i) {
+        if (start.At(i) != whole.At(i)) return false;
+    }
+    return true;
 }
 
 // Index paths compare as texts, and ']' sorts after every digit: "[10]" and
@@ -115,7 +116,10 @@ Tail Flattener::TailOf(uint32_t index) const {
 
 void Flattener::PushChildren(uint32_t node) {
     const uint32_t count = Node(node).valueSize;
-    scratch_.reserve(scratch_.size() + count);
+    // Grown by doubling at least: siblings' children one more each would
+    // otherwise copy the whole stack every time.
+    if (scratch_.capacity() < scratch_.size() + count)
+        scratch_.reserve(std::max<size_t>(scratch_.size() + count, 2 * scratch_.capacity()));
     uint32_t child = node + 1;
     for (uint32_t i = 0; i < count; ++i) {
         scratch_.push_back(child);

@@ -1,5 +1,6 @@
 #include "catalog/json_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "catalog/json_text.h"
@@ -101,7 +102,7 @@ Token Reader::Next() {
     case ']': token.type = Tok::kArrayEnd; break;
     case ',': token.type = Tok::kComma; break;
     case ':': token.type = Tok::kColon; break;
-    case '\0': token.type = Tok::kEnd; break;
+    case '\0': token.type = Tok::kEnd; break;  // a NUL byte ends the text, and is stepped over
     case '"':
         if (SkipString()) token.type = Tok::kString;
         break;
@@ -110,7 +111,7 @@ Token Reader::Next() {
         break;
     case '-':
     case '+':
-        if (current_ != end_ && *current_ == 'I') {
+        if (current_ != end_ && *current_ == 'I') {  // an infinity spelt out: refused
             ++current_;
             break;
         }
@@ -296,27 +297,31 @@ bool Reader::ReadArray(MemberName name, Place place, unsigned depth) {
     return true;
 }
 
-// At most one value starts after each '[', ':' and ',' outside strings, plus
-// the document's own: room for the nodes at once, where growing the table
-// step by step copied it over and over (a quote inside a comment only makes
-// the count less exact).
+// At most one value starts after each '[', ':' and ',' outside strings and
+// comments, plus the document's own, and no text holds more than one value
+// per two bytes: room for the nodes at once, where growing the table step by
+// step copied it over and over. Only a hint: text after the document counts
+// too.
 size_t MostValues(std::string_view text) {
     size_t count = 1;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+    size_t i = 0;
+    auto skipPast = [&](std::string_view end) {
+        const size_t found = text.find(end, i);
+        i = found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    while (i < text.size()) {
+        const char c = text[i++];
+        if (c == '"') {
+            while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+            ++i;
+        } else if (c == '/' && i < text.size() && (text[i] == '*' || text[i] == '/')) {
+            const bool block = text[i++] == '*';
+            skipPast(block ? "*/" : "\n");
         } else if (c == '[' || c == ':' || c == ',') {
             ++count;
         }
     }
-    return count;
+    return std::min(count, text.size() / 2 + 1);
 }
 
 }  // namespace

@@ -44,10 +44,10 @@ bool TailStartsWith(const Tail& whole, const Tail& start) {
 // "[100]" come before "[1]". So 0, then each number after all the numbers
 // that extend its digits.
 template <typename Visit>
-void VisitIndicesExtending(uint64_t digits, uint64_t count, Visit& visit) {
-    for (uint64_t next = digits * 10; next < digits * 10 + 10 && next < count; ++next)
-        VisitIndicesExtending(next, count, visit);
-    visit(static_cast<uint32_t>(digits));
+void VisitIndicesExtending(uint64_t number, uint64_t count, Visit& visit) {
+    for (uint64_t longer = number * 10; longer < number * 10 + 10 && longer < count; ++longer)
+        VisitIndicesExtending(longer, count, visit);
+    visit(static_cast<uint32_t>(number));
 }
 
 template <typename Visit>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileindex/pending_entry.h"
+#include "fileindex/row_batch.h"
 
 // Opens the file and creates its tables when they are missing.
 sqlite3* OpenCategoryDatabase(const std::wstring& category);
@@ -35,6 +36,8 @@ public:
     CategoryWriter(const CategoryWriter&) = delete;
     CategoryWriter& operator=(const CategoryWriter&) = delete;
 
+    // Rows leave the batch from its front as their parts commit.
+    int Store(RowBatch& rows, int32_t& counter);
     int Store(std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter);
 
 private:

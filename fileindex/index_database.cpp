@@ -123,100 +123,101 @@ private:
 // runs on over all the parts of the batch.
 class BatchWriter {
 public:
-    BatchWriter(sqlite3* db, NameTable* names) : db_(db), names_(names), statements_(db) {}
+    explicit BatchWriter(sqlite3* db) : db_(db), statements_(db) {}
 
-    // Stores the first `count` rows in one transaction. False when it did
-    // not commit: nothing of the part is then in the database or in memory,
-    // and so it is when the part throws.
-    bool StorePart(const RowBatch& rows, size_t count, int32_t& counter) {
-        if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
-        Part part{table_, taken_, {}, 0};
-        bool committed = false;
-        try {
-            StoreRows(rows, count, part, counter);
-            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
-        } catch (...) {
-            Undo(part, counter);
-            throw;
-        }
-        if (!committed) {
-            Undo(part, counter);
-            return false;
-        }
-        table_ = part.table;
-        taken_ = part.taken;
-        return true;
+    // Stores the first `count` rows in one transaction; `tables` gets the
+    // table of each (-1 when none took it). False when it did not commit:
+    // nothing of the part is then in the database, and so it is when the
+    // part throws.
+    bool StorePart(const RowBatch& rows, size_t count, int32_t& counter, std::vector<int8_t>& tables) {
+        // A part touches the tables all over; a larger cache for it keeps it
+        // from re-reading its own pages. It shrinks again at once, so that
+        // writers of several categories never hold large caches together.
+        ExecuteSql(db_, "pragma cache_size=-32768;");
+        bool committed = Transaction(rows, count, counter, tables);
+        ExecuteSql(db_, "pragma cache_size=-2000;");
+        return committed;
     }
 
 private:
-    struct Part {
-        int table;
-        int taken;
-        std::vector<std::pair<int, int32_t>> added;  // (table, id) handed to the names
-        int32_t counted;
-    };
-
-    void StoreRows(const RowBatch& rows, size_t count, Part& part, int32_t& counter) {
-        size_t named = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const RowBatch::Row& row = rows[i];
-            int table = statements_.Store(part.table, rows, row);
-            if (table >= 0 && names_) Name(named++, table, rows, row);
-            if (named == kNameChunk) named = HandToNames(named, part);
-            ++counter;
-            ++part.counted;
-            if (part.taken >= kRowsPerTable && part.table < kTableCount - 1) {
-                ++part.table;
-                part.taken = 0;
-            } else {
-                ++part.taken;
+    bool Transaction(const RowBatch& rows, size_t count, int32_t& counter, std::vector<int8_t>& tables) {
+        if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
+        int table = table_, taken = taken_;
+        int32_t counted = 0;
+        bool committed = false;
+        try {
+            tables.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                tables[i] = static_cast<int8_t>(statements_.Store(table, rows, rows[i]));
+                ++counter;
+                ++counted;
+                if (taken >= kRowsPerTable && table < kTableCount - 1) {
+                    ++table;
+                    taken = 0;
+                } else {
+                    ++taken;
+                }
             }
+            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
+        } catch (...) {
+            ExecuteSql(db_, "rollback transaction;");
+            counter -= counted;
+            throw;
         }
-        HandToNames(named, part);
-    }
-
-    // The rows handed over are built in place: their texts keep their room
-    // from one chunk to the next.
-    void Name(size_t at, int table, const RowBatch& rows, const RowBatch::Row& row) {
-        if (at == named_.size()) named_.emplace_back();
-        NameRow& name = named_[at];
-        name.table = table;
-        name.id = row.id;
-        name.name.assign(rows.Name(row));
-        name.path.assign(rows.Path(row));
-        name.priority = RowBatch::Priority(row);
-        name.hidden = row.hidden;
-    }
-
-    // 0, the number of rows built for the next chunk.
-    size_t HandToNames(size_t count, Part& part) {
-        if (!names_ || count == 0) return 0;
-        for (size_t k = 0; k < count; ++k) part.added.emplace_back(named_[k].table, named_[k].id);
-        if (count == named_.size()) {
-            names_->Add(named_);
-        } else {
-            std::vector<NameRow> rest(std::make_move_iterator(named_.begin() + static_cast<ptrdiff_t>(count)),
-                                      std::make_move_iterator(named_.end()));
-            named_.resize(count);
-            names_->Add(named_);
-            for (NameRow& row : rest) named_.push_back(std::move(row));
+        if (!committed) {
+            ExecuteSql(db_, "rollback transaction;");
+            counter -= counted;
+            return false;
         }
-        return 0;
-    }
-
-    void Undo(const Part& part, int32_t& counter) {
-        ExecuteSql(db_, "rollback transaction;");
-        for (const auto& [t, id] : part.added) names_->Remove(t, id);
-        counter -= part.counted;
+        table_ = table;
+        taken_ = taken;
+        return true;
     }
 
     sqlite3* db_;
-    NameTable* names_;
     BatchStatements statements_;
-    std::vector<NameRow> named_;
     int table_ = 0;
     int taken_ = 0;  // rows the current table took before the next one
 };
+
+void NameHandOver::Add(NameTable* names, const RowBatch& rows, size_t count, const std::vector<int8_t>& tables) {
+    if (!names) return;
+    size_t built = 0;
+    for (size_t i = 0; i < count && i < tables.size(); ++i) {
+        if (tables[i] < 0) continue;
+        Build(built++, tables[i], rows, rows[i]);
+        if (built == kNameChunk) built = Hand(names, built);
+    }
+    Hand(names, built);
+}
+
+// The rows handed over are built in place: their texts keep their room from
+// one chunk to the next.
+void NameHandOver::Build(size_t at, int table, const RowBatch& rows, const RowBatch::Row& row) {
+    if (at == named_.size()) named_.emplace_back();
+    NameRow& name = named_[at];
+    name.table = table;
+    name.id = row.id;
+    name.name.assign(rows.Name(row));
+    name.path.assign(rows.Path(row));
+    name.priority = RowBatch::Priority(row);
+    name.hidden = row.hidden;
+}
+
+// 0, the number of rows built for the next chunk.
+size_t NameHandOver::Hand(NameTable* names, size_t count) {
+    if (count == 0) return 0;
+    if (count == named_.size()) {
+        names->Add(named_);
+        return 0;
+    }
+    std::vector<NameRow> rest(std::make_move_iterator(named_.begin() + static_cast<ptrdiff_t>(count)),
+                              std::make_move_iterator(named_.end()));
+    named_.resize(count);
+    names->Add(named_);
+    for (NameRow& row : rest) named_.push_back(std::move(row));
+    return 0;
+}
 
 int32_t PathId(const std::wstring& path) { return ElfHashBytes(FoldedUtf8(path)); }
 
@@ -251,21 +252,24 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<in
 }
 
 CategoryWriter::CategoryWriter(sqlite3* db)
-    : db_(db), writer_(std::make_unique<BatchWriter>(db, CFileIndex::Instance().Names(db))) {}
+    : names_(CFileIndex::Instance().Names(db)), writer_(std::make_unique<BatchWriter>(db)) {}
 
 CategoryWriter::~CategoryWriter() = default;
 
+size_t CategoryWriter::RowsPerCommit() { return kRowsPerCommit; }
+
+bool CategoryWriter::StorePart(const RowBatch& rows, int32_t& counter, std::vector<int8_t>& tables) {
+    return writer_->StorePart(rows, std::min(rows.size(), kRowsPerCommit), counter, tables);
+}
+
 int CategoryWriter::Store(RowBatch& rows, int32_t& counter) {
-    // A full scan's batch touches the tables all over; a larger cache for the
-    // call keeps it from re-reading its own pages. It shrinks again at once,
-    // so that writers of several categories never hold large caches together.
-    ExecuteSql(db_, "pragma cache_size=-32768;");
+    std::vector<int8_t> tables;
     while (!rows.empty() && !CFileIndex::Instance().stopRequested()) {
         size_t count = std::min(rows.size(), kRowsPerCommit);
-        if (!writer_->StorePart(rows, count, counter)) break;
+        if (!writer_->StorePart(rows, count, counter, tables)) break;
+        handOver_.Add(names_, rows, count, tables);
         rows.DropFront(count);
     }
-    ExecuteSql(db_, "pragma cache_size=-2000;");
     return rows.empty() ? 0 : -1;
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
@@ -17,6 +18,7 @@
 #include "fileindex/index_database.h"
 #include "fileindex/index_search.h"
 #include "fileindex/row_batch.h"
+#include "fileindex/scan_storer.h"
 #include "fileindex/volume_reader.h"
 #include "infra/diag_log.h"
 #include "report/index_reports.h"
@@ -178,39 +180,140 @@ std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
     return timings;
 }
 
-// A category's rows of a scan are stored as soon as they fill one commit,
-// so that the rows waiting never grow with the volume.
-constexpr size_t kRowsPerPart = 32768;
-// Files between two looks at a stop request, and between two hand-backs of
-// the file blocks behind.
+// Files between two looks at a stop request, between two hand-backs of the
+// file blocks behind, and between two takings of the stored parts.
 constexpr size_t kFilesPerStep = 4096;
+// Batches of stored parts kept for the next parts.
+constexpr size_t kSpareBatches = 2;
 
-// Each file is classified once and its block goes once every file of it is
-// passed. What is left of each category once all are classified is left for
-// the caller to store.
-void ClassifyAndStoreScanned(CFileIndex& index, PendingLists& pending,
-                             PassStore& store) {
-    Schedule& s = State();
-    size_t count = ScannedFileCount();
-    s.scanTotal = count;
-    for (size_t i = 0; i < count; ++i) {
-        if (i % kFilesPerStep == 0) {
-            ReleaseScannedFilesBefore(i);
-            s.scanClassified = i;
-            if (index.stopRequested()) return;
+// A scan's classification on the worker, beside its storing on a thread of
+// its own: a category's rows go to the storer as soon as they fill one
+// commit, so that the rows waiting never grow with the volume, and each part
+// that comes back committed gives its rows to the names in memory.
+class ScanCatalog {
+public:
+    ScanCatalog(CFileIndex& index, PendingLists& pending, PassStore& store)
+        : index_(index),
+          pending_(pending),
+          store_(store),
+          storer_([this](ScanPart& part) { StorePart(part); },
+                  [this](const std::wstring& category) { return index_.Names(index_.Database(category)); }) {}
+
+    void Run() {
+        try {
+            Classify();
+        } catch (...) {
+            // The parts committed so far still reach the names.
+            try {
+                Finish();
+            } catch (...) {
+            }
+            throw;
         }
-        bool hidden = false;
-        std::wstring_view path = ScannedFilePath(i, hidden);
-        if (path.empty()) continue;
-        auto* list = Take(index, path, true, hidden, pending);
-        if (!list || list->second.rows.size() < kRowsPerPart) continue;
-        StoreCategory(index, list->first, list->second, store);
-        DumpCatalog(L"type=catalogfile|stored chunk,scan files=", i + 1);
+        Finish();
     }
-    s.scanClassified = count;
-    // The folder paths are not needed any more either.
-    ReleaseScanData();
-}
+
+private:
+    // Each file is classified once, and its block goes once every file of
+    // it is passed.
+    void Classify() {
+        Schedule& s = State();
+        size_t count = ScannedFileCount();
+        s.scanTotal = count;
+        for (size_t i = 0; i < count; ++i) {
+            if (i % kFilesPerStep == 0) {
+                ReleaseScannedFilesBefore(i);
+                s.scanClassified = i;
+                files_ = i;
+                HandBack();
+                if (index_.stopRequested()) return;
+            }
+            bool hidden = false;
+            std::wstring_view path = ScannedFilePath(i, hidden);
+            if (path.empty()) continue;
+            auto* list = Take(index_, path, true, hidden, pending_);
+            if (list && list->second.rows.size() >= CategoryWriter::RowsPerCommit()) Send(list->first, list->second, false);
+        }
+        s.scanClassified = count;
+        files_ = count;
+        // The folder paths are not needed any more either.
+        ReleaseScanData();
+        for (const wchar_t* category : kStoreOrder) {
+            auto it = pending_.find(std::wstring_view(category));
+            if (it != pending_.end()) Send(it->first, it->second, true);
+        }
+    }
+
+    // Whole parts of the category's rows, and with `all` the rest too.
+    void Send(const std::wstring& category, Pending& list, bool all) {
+        if (failed_.count(category)) return;
+        size_t part = CategoryWriter::RowsPerCommit();
+        while (list.rows.size() >= part || (all && !list.rows.empty())) {
+            ScanPart sent;
+            sent.category = category;
+            sent.rows = list.rows.size() <= part ? std::move(list.rows) : list.rows.TakeFront(part);
+            if (!all && !spares_.empty()) {
+                list.rows = std::move(spares_.back());
+                spares_.pop_back();
+            } else if (!all) {
+                list.rows.ReserveLike(sent.rows);
+            }
+            storer_.Store(std::move(sent));
+        }
+    }
+
+    // On the storer's thread: the pass's writers are its own until Finish.
+    void StorePart(ScanPart& part) {
+        PassStore::Category& done = store_.categories[part.category];
+        if (done.failed || index_.stopRequested()) return;
+        DWORD start = ::GetTickCount();
+        done.count += part.rows.size();
+        if (!done.writer) done.writer = std::make_unique<CategoryWriter>(index_.Database(part.category));
+        part.committed = done.writer->StorePart(part.rows, index_.insertedCounter(), part.tables);
+        if (!part.committed && !index_.stopRequested()) part.failed = done.failed = true;
+        done.ms += ::GetTickCount() - start;
+    }
+
+    // Parts that did not commit go back to their category, ahead of the rows
+    // classified since.
+    void HandBack() {
+        for (ScanPart& part : storer_.TakeDone()) {
+            if (part.committed) {
+                DumpCatalog(L"type=catalogfile|stored chunk,scan files=", files_);
+                // Memory a category's rows have filled once is filled again
+                // without a fault per page.
+                if (spares_.size() < kSpareBatches) {
+                    part.rows.Reuse();
+                    spares_.push_back(std::move(part.rows));
+                }
+                continue;
+            }
+            if (part.failed) failed_.insert(part.category);
+            returned_[part.category].Append(part.rows);
+        }
+    }
+
+    void Finish() {
+        storer_.Finish();
+        HandBack();
+        for (auto& [category, rows] : returned_) {
+            Pending& list = pending_[category];
+            rows.Append(list.rows);
+            list.rows = std::move(rows);
+            if (failed_.count(category)) KeepOrDrop(category.c_str(), list);
+        }
+        returned_.clear();
+    }
+
+    CFileIndex& index_;
+    PendingLists& pending_;
+    PassStore& store_;
+    std::map<std::wstring, RowBatch, std::less<>> returned_;
+    std::set<std::wstring, std::less<>> failed_;
+    size_t files_ = 0;  // classified so far, for the log
+    std::vector<RowBatch> spares_;
+    ScanStorer storer_;
+};
 
 // What is left waits for the next pass; a scan counts as done once nothing
 // of it is left.
@@ -301,7 +404,7 @@ int ClassifyAndStore() {
     s.retained.clear();
     PassStore store;
     if (scanning) {
-        ClassifyAndStoreScanned(index, pending, store);
+        ScanCatalog(index, pending, store).Run();
     } else {
         ClassifyNew(index, pending);
     }

@@ -1,6 +1,7 @@
 #include "fileindex/row_batch.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "catalog/sysinfo/text.h"
 
@@ -20,20 +21,26 @@ uint32_t NameStart(std::string_view path) {
 }  // namespace
 
 void AppendFoldedUtf8(std::wstring_view path, std::string& out) {
+    // Converted in pieces through a buffer on the stack, so that the text is
+    // written once and never cleared first.
+    char buffer[3 * 256];
     size_t start = out.size();
-    out.resize(start + 3 * path.size());
-    char* p = &out[start];
+    size_t used = 0;
     for (wchar_t w : path) {
+        if (used > sizeof buffer - 3) {
+            out.append(buffer, used);
+            used = 0;
+        }
         uint32_t c = static_cast<uint16_t>(LowerKeepWide(w));
         if (c < 0x80) {
-            *p++ = static_cast<char>(c);
+            buffer[used++] = static_cast<char>(c);
         } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            buffer[used++] = static_cast<char>(0xC0 | (c >> 6));
+            buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
         } else if (!IsSurrogate(c)) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            buffer[used++] = static_cast<char>(0xE0 | (c >> 12));
+            buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
             // Pairs and the odd unpaired half go the system's way, whatever
             // it makes of the latter.
@@ -42,7 +49,7 @@ void AppendFoldedUtf8(std::wstring_view path, std::string& out) {
             return;
         }
     }
-    out.resize(static_cast<size_t>(p - out.data()));
+    out.append(buffer, used);
 }
 
 void RowBatch::Add(std::wstring_view path, int32_t score, bool hidden) {
@@ -56,9 +63,54 @@ void RowBatch::Add(std::wstring_view path, int32_t score, bool hidden) {
                         ElfHashBytes(utf8), score, hidden});
 }
 
+RowBatch& RowBatch::operator=(RowBatch&& other) noexcept {
+    if (this == &other) return *this;
+    text_ = std::move(other.text_);
+    rows_ = std::move(other.rows_);
+    first_ = other.first_;
+    other.text_.clear();
+    other.rows_.clear();
+    other.first_ = 0;
+    return *this;
+}
+
+void RowBatch::ReserveLike(const RowBatch& other) {
+    text_.reserve(other.text_.size());
+    rows_.reserve(other.size());
+}
+
+RowBatch RowBatch::TakeFront(size_t count) {
+    RowBatch front;
+    for (size_t i = 0; i < count && i < size(); ++i) {
+        const Row& row = (*this)[i];
+        front.rows_.push_back(row);
+        front.rows_.back().offset = static_cast<uint32_t>(front.text_.size());
+        front.text_.append(Path(row));
+    }
+    DropFront(count);
+    return front;
+}
+
+void RowBatch::Append(const RowBatch& other) {
+    for (size_t i = 0; i < other.size(); ++i) {
+        const Row& row = other[i];
+        size_t offset = text_.size();
+        if (offset + row.length > UINT32_MAX) return;
+        text_.append(other.Path(row));
+        rows_.push_back(row);
+        rows_.back().offset = static_cast<uint32_t>(offset);
+    }
+}
+
 void RowBatch::DropFront(size_t count) {
     first_ += count < size() ? count : size();
     if (first_ == rows_.size()) Clear();
+}
+
+void RowBatch::Reuse() {
+    text_.clear();
+    rows_.clear();
+    first_ = 0;
 }
 
 // The memory goes too: a scan keeps a batch per category, each refilled

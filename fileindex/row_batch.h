@@ -12,6 +12,13 @@
 
 class RowBatch {
 public:
+    RowBatch() = default;
+    RowBatch(const RowBatch&) = default;
+    RowBatch& operator=(const RowBatch&) = default;
+    // A batch moved from is empty.
+    RowBatch(RowBatch&& other) noexcept { *this = std::move(other); }
+    RowBatch& operator=(RowBatch&& other) noexcept;
+
     struct Row {
         uint32_t offset;  // of the path in the text
         uint32_t length;  // of the path, in bytes
@@ -34,9 +41,18 @@ public:
     }
     static int64_t Priority(const Row& row) { return int64_t{100000} - row.score; }
 
+    // Room for as many rows and as much text as `other` holds, taken at once
+    // rather than grown into: a scan fills batch after batch of one size.
+    void ReserveLike(const RowBatch& other);
+    // The rows of `other` behind these, in their order.
+    void Append(const RowBatch& other);
+    // The first `count` rows in a batch of their own; they leave this one.
+    RowBatch TakeFront(size_t count);
     // The first `count` rows are stored and leave the batch.
     void DropFront(size_t count);
     void Clear();
+    // Drops every row but keeps the room, for a batch of the same size.
+    void Reuse();
     // Memory held, for the benchmark's figures.
     size_t bytes() const { return text_.capacity() + rows_.capacity() * sizeof(Row); }
 

@@ -61,6 +61,17 @@ constexpr size_t kNameChunk = 4096;
 // A long batch commits every so many rows: the window thread's raises wait
 // at most for one part, and a stop comes at most one part late.
 constexpr size_t kRowsPerCommit = 32768;
+// The last table takes every row once the others are full, and each commit
+// writes (and first journals) every page of its id index that the part
+// touched: nearly all of them once the index is large. Parts grow with that
+// table, a quarter of its rows, so that the pages written per row stay
+// level however many files a volume holds, up to this many rows.
+constexpr size_t kMostRowsPerCommit = 262144;
+// Between its parts a writer keeps this many bytes of cache for each row of
+// the table being filled: its id index, which the next part touches all over.
+constexpr size_t kIndexBytesPerRow = 20;
+constexpr int kLeastCacheKiB = 2000;
+constexpr int kPartCacheKiB = 32768;
 // How long a connection waits for another's transaction to end.
 constexpr int kBusyTimeoutMs = 10000;
 
@@ -124,6 +135,8 @@ private:
 class BatchWriter {
 public:
     explicit BatchWriter(sqlite3* db) : db_(db), statements_(db) {}
+    // The cache a part left behind goes with the batch.
+    ~BatchWriter() { SetCache(kLeastCacheKiB); }
 
     // Stores the first `count` rows in one transaction; `tables` gets the
     // table of each (-1 when none took it). False when it did not commit:
@@ -131,12 +144,19 @@ public:
     // part throws.
     bool StorePart(const RowBatch& rows, size_t count, int32_t& counter, std::vector<int8_t>& tables) {
         // A part touches the tables all over; a larger cache for it keeps it
-        // from re-reading its own pages. It shrinks again at once, so that
-        // writers of several categories never hold large caches together.
-        ExecuteSql(db_, "pragma cache_size=-32768;");
+        // from re-reading its own pages. It shrinks again at once to what the
+        // next part needs, so that writers of several categories never hold
+        // large caches together.
+        int kept = KeptCacheKiB();
+        SetCache(std::max(kPartCacheKiB, 2 * kept));
         bool committed = Transaction(rows, count, counter, tables);
-        ExecuteSql(db_, "pragma cache_size=-2000;");
+        SetCache(KeptCacheKiB());
         return committed;
+    }
+
+    size_t RowsPerPart() const {
+        size_t grown = table_ == kTableCount - 1 ? static_cast<size_t>(taken_) / 4 : 0;
+        return std::min(std::max(grown, kRowsPerCommit), kMostRowsPerCommit);
     }
 
 private:
@@ -173,6 +193,13 @@ private:
         taken_ = taken;
         return true;
     }
+
+    int KeptCacheKiB() const {
+        size_t kib = static_cast<size_t>(taken_) * kIndexBytesPerRow / 1024;
+        return std::max(kLeastCacheKiB, static_cast<int>(std::min<size_t>(kib, INT32_MAX / 2)));
+    }
+
+    void SetCache(int kib) { ExecuteSql(db_, ("pragma cache_size=-" + std::to_string(kib) + ";").c_str()); }
 
     sqlite3* db_;
     BatchStatements statements_;
@@ -256,16 +283,18 @@ CategoryWriter::CategoryWriter(sqlite3* db)
 
 CategoryWriter::~CategoryWriter() = default;
 
-size_t CategoryWriter::RowsPerCommit() { return kRowsPerCommit; }
+size_t CategoryWriter::RowsPerPart() const { return writer_->RowsPerPart(); }
+
+size_t CategoryWriter::LeastRowsPerPart() { return kRowsPerCommit; }
 
 bool CategoryWriter::StorePart(const RowBatch& rows, int32_t& counter, std::vector<int8_t>& tables) {
-    return writer_->StorePart(rows, std::min(rows.size(), kRowsPerCommit), counter, tables);
+    return writer_->StorePart(rows, std::min(rows.size(), kMostRowsPerCommit), counter, tables);
 }
 
 int CategoryWriter::Store(RowBatch& rows, int32_t& counter) {
     std::vector<int8_t> tables;
     while (!rows.empty() && !CFileIndex::Instance().stopRequested()) {
-        size_t count = std::min(rows.size(), kRowsPerCommit);
+        size_t count = std::min(rows.size(), writer_->RowsPerPart());
         if (!writer_->StorePart(rows, count, counter, tables)) break;
         handOver_.Add(names_, rows, count, tables);
         rows.DropFront(count);

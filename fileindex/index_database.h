@@ -55,12 +55,14 @@ public:
     // the names in memory once committed.
     int Store(RowBatch& rows, int32_t& counter);
     int Store(std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter);
-    // The first rows of the batch, as many as one commit takes, in one
-    // transaction; the names are left to the caller, who hands them over
+    // The first rows of the batch, at most as many as the largest part, in
+    // one transaction; the names are left to the caller, who hands them over
     // with `tables`. False when the part did not commit.
     bool StorePart(const RowBatch& rows, int32_t& counter, std::vector<int8_t>& tables);
-    // The rows one commit takes.
-    static size_t RowsPerCommit();
+    // The rows the next commit should take: more as the last table grows.
+    size_t RowsPerPart() const;
+    // What it takes before the last table grows.
+    static size_t LeastRowsPerPart();
 
 private:
     NameTable* names_;

@@ -193,7 +193,8 @@ constexpr size_t kSpareBatches = 2;
 class ScanCatalog {
 public:
     ScanCatalog(CFileIndex& index, PendingLists& pending, PassStore& store)
-        : index_(index),
+        : partRows_(PartRowsOfEachCategory()),
+          index_(index),
           pending_(pending),
           store_(store),
           storer_([this](ScanPart& part) { StorePart(part); },
@@ -232,7 +233,7 @@ private:
             std::wstring_view path = ScannedFilePath(i, hidden);
             if (path.empty()) continue;
             auto* list = Take(index_, path, true, hidden, pending_);
-            if (list && list->second.rows.size() >= CategoryWriter::RowsPerCommit()) Send(list->first, list->second, false);
+            if (list && list->second.rows.size() >= PartRows(list->first)) Send(list->first, list->second, false);
         }
         s.scanClassified = count;
         files_ = count;
@@ -247,7 +248,7 @@ private:
     // Whole parts of the category's rows, and with `all` the rest too.
     void Send(const std::wstring& category, Pending& list, bool all) {
         if (failed_.count(category)) return;
-        size_t part = CategoryWriter::RowsPerCommit();
+        size_t part = PartRows(category);
         while (list.rows.size() >= part || (all && !list.rows.empty())) {
             ScanPart sent;
             sent.category = category;
@@ -270,8 +271,15 @@ private:
         done.count += part.rows.size();
         if (!done.writer) done.writer = std::make_unique<CategoryWriter>(index_.Database(part.category));
         part.committed = done.writer->StorePart(part.rows, index_.insertedCounter(), part.tables);
+        partRows_.at(part.category).store(done.writer->RowsPerPart(), std::memory_order_relaxed);
         if (!part.committed && !index_.stopRequested()) part.failed = done.failed = true;
         done.ms += ::GetTickCount() - start;
+    }
+
+    // The rows the next part of a category takes, as its writer last said.
+    size_t PartRows(const std::wstring& category) const {
+        auto it = partRows_.find(category);
+        return it == partRows_.end() ? CategoryWriter::LeastRowsPerPart() : it->second.load(std::memory_order_relaxed);
     }
 
     // Parts that did not commit go back to their category, ahead of the rows
@@ -305,6 +313,15 @@ private:
         returned_.clear();
     }
 
+    // Written by the storing thread, read by the worker; a category not
+    // stored yet has the first part size.
+    static std::map<std::wstring, std::atomic<size_t>, std::less<>> PartRowsOfEachCategory() {
+        std::map<std::wstring, std::atomic<size_t>, std::less<>> rows;
+        for (const wchar_t* category : kFileCategories) rows[category] = CategoryWriter::LeastRowsPerPart();
+        return rows;
+    }
+
+    std::map<std::wstring, std::atomic<size_t>, std::less<>> partRows_;
     CFileIndex& index_;
     PendingLists& pending_;
     PassStore& store_;

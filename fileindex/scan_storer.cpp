@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr size_t kMostWaiting = 2;
+// Rows waiting at most, beyond the first part that waits: two parts of the
+// least size, one of a larger.
+constexpr size_t kMostWaitingRows = 65536;
 
 }  // namespace
 
@@ -19,6 +21,7 @@ void ScanStorer::Stop() {
         finishing_ = true;
         abandoned_ = true;
         waiting_.clear();
+        waitingRows_ = 0;
     }
     wake_.notify_all();
     room_.notify_all();
@@ -27,8 +30,10 @@ void ScanStorer::Stop() {
 
 void ScanStorer::Store(ScanPart part) {
     std::unique_lock<std::mutex> hold(lock_);
-    room_.wait(hold, [this] { return waiting_.size() < kMostWaiting || abandoned_; });
+    size_t rows = part.rows.size();
+    room_.wait(hold, [&] { return waiting_.empty() || waitingRows_ + rows <= kMostWaitingRows || abandoned_; });
     if (abandoned_) return;
+    waitingRows_ += rows;
     waiting_.push_back(std::move(part));
     wake_.notify_one();
 }
@@ -68,6 +73,7 @@ bool ScanStorer::TakeNext(ScanPart& part, bool& store) {
         if (waiting_.empty()) return false;
         part = std::move(waiting_.front());
         waiting_.pop_front();
+        waitingRows_ -= part.rows.size();
         store = !failure_ && !abandoned_;
     }
     room_.notify_one();

@@ -4,8 +4,8 @@
 // given, in order, and gives each one back to the worker. The rows of a
 // committed part go to the names in memory on the worker, or on this thread
 // when nothing waits for it; either way a category's rows reach its names in
-// the order they were stored. At most two parts wait, so that the rows in
-// flight stay bounded whatever the volume.
+// the order they were stored. Few rows wait, so that the rows in flight stay
+// bounded whatever the volume.
 
 #include <condition_variable>
 #include <cstdint>
@@ -43,7 +43,7 @@ public:
     ScanStorer(const ScanStorer&) = delete;
     ScanStorer& operator=(const ScanStorer&) = delete;
 
-    // Waits while two parts wait already.
+    // Waits while other parts wait with too many rows.
     void Store(ScanPart part);
     // The parts the thread is done with, in the order they were given, each
     // committed one named by now.
@@ -66,6 +66,7 @@ private:
     std::condition_variable wake_;  // a part may be taken, or the end came
     std::condition_variable room_;  // a part was taken
     std::deque<ScanPart> waiting_;
+    size_t waitingRows_ = 0;
     std::vector<ScanPart> done_;
     // Committed parts left for the worker to name, by category: the thread
     // names a part of its own only when none of its category is left.

@@ -1,5 +1,7 @@
 #include "fileindex/gathered_writes_vfs.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +14,7 @@ constexpr int kGatherBytes = 262144;
 struct GatheredFile {
     sqlite3_file base;
     sqlite3_file* below;
+    HANDLE handle;  // the file below's own, when it has one
     char* buffer;
     sqlite3_int64 start;  // file offset of buffer[0]
     int used;
@@ -20,9 +23,43 @@ struct GatheredFile {
 GatheredFile* Of(sqlite3_file* file) { return reinterpret_cast<GatheredFile*>(file); }
 sqlite3_file* Below(sqlite3_file* file) { return Of(file)->below; }
 
+bool Seek(HANDLE handle, sqlite3_int64 offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    return ::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) != 0;
+}
+
+// Reads and writes go to the file pointer of the handle below: under Wine a
+// read or write told its offset costs a round trip to the server, one at the
+// file pointer does not. Whatever fails is done again by the file below,
+// which retries and names the error as SQLite expects.
+int WriteBelow(GatheredFile* file, const void* data, int amount, sqlite3_int64 offset) {
+    if (file->handle && Seek(file->handle, offset)) {
+        const char* at = static_cast<const char*>(data);
+        DWORD left = static_cast<DWORD>(amount), wrote = 0;
+        while (left > 0 && ::WriteFile(file->handle, at, left, &wrote, nullptr) && wrote > 0) {
+            at += wrote;
+            left -= wrote;
+        }
+        if (left == 0) return SQLITE_OK;
+    }
+    return file->below->pMethods->xWrite(file->below, data, amount, offset);
+}
+
+int ReadBelow(GatheredFile* file, void* out, int amount, sqlite3_int64 offset) {
+    DWORD got = 0;
+    if (file->handle && Seek(file->handle, offset) &&
+        ::ReadFile(file->handle, out, static_cast<DWORD>(amount), &got, nullptr)) {
+        if (got >= static_cast<DWORD>(amount)) return SQLITE_OK;
+        std::memset(static_cast<char*>(out) + got, 0, static_cast<size_t>(amount) - got);
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    return file->below->pMethods->xRead(file->below, out, amount, offset);
+}
+
 int Flush(GatheredFile* file) {
     if (file->used == 0) return SQLITE_OK;
-    int rc = file->below->pMethods->xWrite(file->below, file->buffer, file->used, file->start);
+    int rc = WriteBelow(file, file->buffer, file->used, file->start);
     file->used = 0;
     return rc;
 }
@@ -49,7 +86,7 @@ int Read(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
         int rc = Flush(file);
         if (rc != SQLITE_OK) return rc;
     }
-    return file->below->pMethods->xRead(file->below, out, amount, offset);
+    return ReadBelow(file, out, amount, offset);
 }
 
 int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
@@ -59,10 +96,10 @@ int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
         int rc = Flush(file);
         if (rc != SQLITE_OK) return rc;
     }
-    if (amount > kGatherBytes) return file->below->pMethods->xWrite(file->below, data, amount, offset);
+    if (amount > kGatherBytes) return WriteBelow(file, data, amount, offset);
     if (!file->buffer) {
         file->buffer = static_cast<char*>(sqlite3_malloc(kGatherBytes));
-        if (!file->buffer) return file->below->pMethods->xWrite(file->below, data, amount, offset);
+        if (!file->buffer) return WriteBelow(file, data, amount, offset);
     }
     if (file->used == 0) file->start = offset;
     std::memcpy(file->buffer + file->used, data, static_cast<size_t>(amount));
@@ -148,6 +185,12 @@ int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* ou
     if (methods) {
         int version = methods->iVersion < 1 ? 1 : methods->iVersion > 3 ? 3 : methods->iVersion;
         file->base.pMethods = &kMethods[version - 1];
+    }
+    HANDLE handle = nullptr;
+    if (rc == SQLITE_OK && methods &&
+        methods->xFileControl(file->below, SQLITE_FCNTL_WIN32_GET_HANDLE, &handle) == SQLITE_OK &&
+        handle != INVALID_HANDLE_VALUE) {
+        file->handle = handle;
     }
     return rc;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // An SQLite file layer over another that gathers writes at consecutive
-// offsets into one large write. A commit of a full scan's part writes a
-// thousand pages one by one, and under Wine every write costs a round trip to
-// its server; gathered, they take a few dozen. Gathered bytes always reach
-// the file below before it is synced, read where they lie, sized, truncated,
-// unlocked or closed, so SQLite sees its writes in the same order and at the
-// same barriers as without the layer.
+// offsets into one large write, and reads and writes at the handle's file
+// pointer. A commit of a full scan's part writes a thousand pages one by one,
+// and under Wine every read or write told its offset costs a round trip to
+// its server; gathered and at the file pointer, they take a few dozen cheap
+// calls. Gathered bytes always reach the file below before it is synced, read
+// where they lie, sized, truncated, unlocked or closed, so SQLite sees its
+// writes in the same order and at the same barriers as without the layer.
 
 #include <sqlite3.h>
 

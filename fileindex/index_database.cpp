@@ -285,8 +285,6 @@ CategoryWriter::~CategoryWriter() = default;
 
 size_t CategoryWriter::RowsPerPart() const { return writer_->RowsPerPart(); }
 
-size_t CategoryWriter::LeastRowsPerPart() { return kRowsPerCommit; }
-
 bool CategoryWriter::StorePart(const RowBatch& rows, int32_t& counter, std::vector<int8_t>& tables) {
     return writer_->StorePart(rows, std::min(rows.size(), kMostRowsPerCommit), counter, tables);
 }

@@ -61,8 +61,6 @@ public:
     bool StorePart(const RowBatch& rows, int32_t& counter, std::vector<int8_t>& tables);
     // The rows the next commit should take: more as the last table grows.
     size_t RowsPerPart() const;
-    // What it takes before the last table grows.
-    static size_t LeastRowsPerPart();
 
 private:
     NameTable* names_;

@@ -183,6 +183,9 @@ std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
 // Files between two looks at a stop request, between two hand-backs of the
 // file blocks behind, and between two takings of the stored parts.
 constexpr size_t kFilesPerStep = 4096;
+// A category's first part of a scan is small, so that the storing thread
+// starts soon after the scan's first files are classified.
+constexpr size_t kFirstPartRows = 8192;
 // Batches of stored parts kept for the next parts.
 constexpr size_t kSpareBatches = 2;
 
@@ -279,7 +282,7 @@ private:
     // The rows the next part of a category takes, as its writer last said.
     size_t PartRows(const std::wstring& category) const {
         auto it = partRows_.find(category);
-        return it == partRows_.end() ? CategoryWriter::LeastRowsPerPart() : it->second.load(std::memory_order_relaxed);
+        return it == partRows_.end() ? kFirstPartRows : it->second.load(std::memory_order_relaxed);
     }
 
     // Parts that did not commit go back to their category, ahead of the rows
@@ -317,7 +320,7 @@ private:
     // stored yet has the first part size.
     static std::map<std::wstring, std::atomic<size_t>, std::less<>> PartRowsOfEachCategory() {
         std::map<std::wstring, std::atomic<size_t>, std::less<>> rows;
-        for (const wchar_t* category : kFileCategories) rows[category] = CategoryWriter::LeastRowsPerPart();
+        for (const wchar_t* category : kFileCategories) rows[category] = kFirstPartRows;
         return rows;
     }
 

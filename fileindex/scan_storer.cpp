@@ -39,27 +39,44 @@ void ScanStorer::Store(ScanPart part) {
 }
 
 std::vector<ScanPart> ScanStorer::TakeDone() {
+    NameDone();
+    return std::exchange(taken_, {});
+}
+
+// Committed parts the thread left unnamed are named here, on the caller's
+// thread, while it stores the next ones.
+void ScanStorer::NameDone() {
     std::vector<ScanPart> parts;
     {
         std::lock_guard<std::mutex> hold(lock_);
         parts = std::exchange(done_, {});
     }
     for (ScanPart& part : parts) {
-        if (!part.committed || part.named) continue;
-        workerNames_.Add(names_(part.category), part.rows, part.rows.size(), part.tables);
-        part.named = true;
-        std::lock_guard<std::mutex> hold(lock_);
-        --unnamed_[part.category];
+        if (part.committed && !part.named) {
+            workerNames_.Add(names_(part.category), part.rows, part.rows.size(), part.tables);
+            part.named = true;
+            std::lock_guard<std::mutex> hold(lock_);
+            --unnamed_[part.category];
+        }
+        taken_.push_back(std::move(part));
     }
-    return parts;
 }
 
+// The worker names what comes back while the last parts are stored.
 void ScanStorer::Finish() {
     {
         std::lock_guard<std::mutex> hold(lock_);
         finishing_ = true;
     }
     wake_.notify_all();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            back_.wait(hold, [this] { return !done_.empty() || ended_; });
+            if (done_.empty()) break;
+        }
+        NameDone();
+    }
     if (thread_.joinable()) thread_.join();
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
@@ -123,5 +140,9 @@ void ScanStorer::Run() {
         } catch (...) {
             if (!failure_) failure_ = std::current_exception();
         }
+        back_.notify_all();
     }
+    std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    back_.notify_all();
 }

@@ -48,12 +48,14 @@ public:
     // The parts the thread is done with, in the order they were given, each
     // committed one named by now.
     std::vector<ScanPart> TakeDone();
-    // Returns once every part given is done; what the thread threw is thrown
-    // here, and the parts after it come back unstored.
+    // Returns once every part given is done, naming meanwhile what the
+    // thread left unnamed; what the thread threw is thrown here, and the
+    // parts after it come back unstored.
     void Finish();
 
 private:
     void Run();
+    void NameDone();
     bool TakeNext(ScanPart& part, bool& store);
     void StoreOne(ScanPart& part);
     void Stop();
@@ -65,14 +67,17 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;  // a part may be taken, or the end came
     std::condition_variable room_;  // a part was taken
+    std::condition_variable back_;  // a part is done, or the thread ended
     std::deque<ScanPart> waiting_;
     size_t waitingRows_ = 0;
     std::vector<ScanPart> done_;
+    std::vector<ScanPart> taken_;  // done and named, not handed back yet
     // Committed parts left for the worker to name, by category: the thread
     // names a part of its own only when none of its category is left.
     std::map<std::wstring, size_t> unnamed_;
     bool finishing_ = false;
     bool abandoned_ = false;
+    bool ended_ = false;  // the thread is past its last part
     std::exception_ptr failure_;
     std::thread thread_;
 };

@@ -167,8 +167,14 @@ else
   echo "the second scan ended before WM_ENDSESSION could be sent"
 fi
 
+# A second scan that ended on its own wrote its time: this start has no
+# scan to do, and the tree must be there already.
+due=1
+scan_written && due=
 start
-wait_log 'log=&IndexFileName=' 1200 || fail "the scan after the interruptions did not end"
+if [ -n "$due" ]; then
+  wait_log 'log=&IndexFileName=' 1200 || fail "the scan after the interruptions did not end"
+fi
 close
 [ -z "$(journals)" ] || fail "journal left after a clean exit: $(journals)"
 scan_written || fail "no scan time written after a complete scan"

@@ -8,7 +8,6 @@
 #include <exception>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
@@ -17,8 +16,8 @@
 #include "fileindex/file_index.h"
 #include "fileindex/index_database.h"
 #include "fileindex/index_search.h"
-#include "fileindex/row_batch.h"
-#include "fileindex/scan_storer.h"
+#include "fileindex/pass_store.h"
+#include "fileindex/scan_catalog.h"
 #include "fileindex/volume_reader.h"
 #include "infra/diag_log.h"
 #include "report/index_reports.h"
@@ -26,14 +25,6 @@
 #include "shell/settings.h"
 
 namespace {
-
-struct Pending {
-    RowBatch rows;
-    int failures = 0;  // commits that failed in a row
-};
-
-// By category name.
-using PendingLists = std::map<std::wstring, Pending, std::less<>>;
 
 // A category's entries are dropped after this many failed commits in a row.
 constexpr int kMaxCommitFailures = 3;
@@ -63,9 +54,6 @@ Schedule& State() {
     return schedule;
 }
 
-// The order in which a pass stores its categories.
-const wchar_t* const kStoreOrder[] = {L"software", L"video", L"document", L"music", L"picture", L"other"};
-
 void ApplyRemovals(CFileIndex& index, const std::vector<std::wstring>& removed,
                    const std::vector<std::wstring>& changed) {
     std::wstring category;
@@ -79,24 +67,12 @@ void ApplyRemovals(CFileIndex& index, const std::vector<std::wstring>& removed,
     }
 }
 
-// The category's list that took the path, or null.
-PendingLists::value_type* Take(CFileIndex& index, std::wstring_view path, bool scanning, bool hidden,
-                               PendingLists& pending) {
-    const std::wstring* category = nullptr;
-    int32_t score = index.Classify(path, scanning, category);
-    if (score == -1) return nullptr;
-    if (scanning) State().accepted.fetch_add(1, std::memory_order_relaxed);
-    auto& list = *pending.try_emplace(*category).first;
-    list.second.rows.Add(path, score, hidden);
-    return &list;
-}
-
 void ClassifyNew(CFileIndex& index, PendingLists& pending) {
     auto& paths = State().newPaths;
     while (!paths.empty()) {
         std::wstring path = LowerKeepWide(paths.front());
         paths.pop_front();
-        Take(index, path, false, false, pending);
+        TakePath(index, path, false, false, pending);
     }
 }
 
@@ -118,18 +94,6 @@ void KeepOrDrop(const wchar_t* category, Pending& list) {
 void DumpCatalog(const wchar_t* head, size_t files) {
     if (ScanDump().enabled()) ScanDump().send(head + std::to_wstring(files));
 }
-
-// One pass's storing: a writer per category, so that a scan's categories
-// can be stored chunk by chunk, and the time each category took.
-struct PassStore {
-    struct Category {
-        std::unique_ptr<CategoryWriter> writer;
-        DWORD ms = 0;
-        size_t count = 0;
-        bool failed = false;  // a commit failed: the rest waits for the next pass
-    };
-    std::map<std::wstring, Category> categories;
-};
 
 void StoreCategory(CFileIndex& index, const std::wstring& category, Pending& list, PassStore& store) {
     if (list.rows.empty()) return;
@@ -179,161 +143,6 @@ std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
     }
     return timings;
 }
-
-// Files between two looks at a stop request, between two hand-backs of the
-// file blocks behind, and between two takings of the stored parts.
-constexpr size_t kFilesPerStep = 4096;
-// A category's first part of a scan is small, so that the storing thread
-// starts soon after the scan's first files are classified.
-constexpr size_t kFirstPartRows = 8192;
-// Batches of stored parts kept for the next parts.
-constexpr size_t kSpareBatches = 2;
-
-// A scan's classification on the worker, beside its storing on a thread of
-// its own: a category's rows go to the storer as soon as they fill one
-// commit, so that the rows waiting never grow with the volume, and each part
-// that comes back committed gives its rows to the names in memory.
-class ScanCatalog {
-public:
-    ScanCatalog(CFileIndex& index, PendingLists& pending, PassStore& store)
-        : partRows_(PartRowsOfEachCategory()),
-          index_(index),
-          pending_(pending),
-          store_(store),
-          storer_([this](ScanPart& part) { StorePart(part); },
-                  [this](const std::wstring& category) { return index_.Names(index_.Database(category)); }) {}
-
-    void Run() {
-        try {
-            Classify();
-        } catch (...) {
-            // The parts committed so far still reach the names.
-            try {
-                Finish();
-            } catch (...) {
-            }
-            throw;
-        }
-        Finish();
-    }
-
-private:
-    // Each file is classified once, and its block goes once every file of
-    // it is passed.
-    void Classify() {
-        Schedule& s = State();
-        size_t count = ScannedFileCount();
-        s.scanTotal = count;
-        for (size_t i = 0; i < count; ++i) {
-            if (i % kFilesPerStep == 0) {
-                ReleaseScannedFilesBefore(i);
-                s.scanClassified = i;
-                files_ = i;
-                HandBack();
-                if (index_.stopRequested()) return;
-            }
-            bool hidden = false;
-            std::wstring_view path = ScannedFilePath(i, hidden);
-            if (path.empty()) continue;
-            auto* list = Take(index_, path, true, hidden, pending_);
-            if (list && list->second.rows.size() >= PartRows(list->first)) Send(list->first, list->second, false);
-        }
-        s.scanClassified = count;
-        files_ = count;
-        // The folder paths are not needed any more either.
-        ReleaseScanData();
-        for (const wchar_t* category : kStoreOrder) {
-            auto it = pending_.find(std::wstring_view(category));
-            if (it != pending_.end()) Send(it->first, it->second, true);
-        }
-    }
-
-    // Whole parts of the category's rows, and with `all` the rest too.
-    void Send(const std::wstring& category, Pending& list, bool all) {
-        if (failed_.count(category)) return;
-        size_t part = PartRows(category);
-        while (list.rows.size() >= part || (all && !list.rows.empty())) {
-            ScanPart sent;
-            sent.category = category;
-            sent.rows = list.rows.size() <= part ? std::move(list.rows) : list.rows.TakeFront(part);
-            if (!all && !spares_.empty()) {
-                list.rows = std::move(spares_.back());
-                spares_.pop_back();
-            } else if (!all) {
-                list.rows.ReserveLike(sent.rows);
-            }
-            storer_.Store(std::move(sent));
-        }
-    }
-
-    // On the storer's thread: the pass's writers are its own until Finish.
-    void StorePart(ScanPart& part) {
-        PassStore::Category& done = store_.categories[part.category];
-        if (done.failed || index_.stopRequested()) return;
-        DWORD start = ::GetTickCount();
-        done.count += part.rows.size();
-        if (!done.writer) done.writer = std::make_unique<CategoryWriter>(index_.Database(part.category));
-        part.committed = done.writer->StorePart(part.rows, index_.insertedCounter(), part.tables);
-        partRows_.at(part.category).store(done.writer->RowsPerPart(), std::memory_order_relaxed);
-        if (!part.committed && !index_.stopRequested()) part.failed = done.failed = true;
-        done.ms += ::GetTickCount() - start;
-    }
-
-    // The rows the next part of a category takes, as its writer last said.
-    size_t PartRows(const std::wstring& category) const {
-        auto it = partRows_.find(category);
-        return it == partRows_.end() ? kFirstPartRows : it->second.load(std::memory_order_relaxed);
-    }
-
-    // Parts that did not commit go back to their category, ahead of the rows
-    // classified since.
-    void HandBack() {
-        for (ScanPart& part : storer_.TakeDone()) {
-            if (part.committed) {
-                DumpCatalog(L"type=catalogfile|stored chunk,scan files=", files_);
-                // Memory a category's rows have filled once is filled again
-                // without a fault per page.
-                if (spares_.size() < kSpareBatches) {
-                    part.rows.Reuse();
-                    spares_.push_back(std::move(part.rows));
-                }
-                continue;
-            }
-            if (part.failed) failed_.insert(part.category);
-            returned_[part.category].Append(part.rows);
-        }
-    }
-
-    void Finish() {
-        storer_.Finish();
-        HandBack();
-        for (auto& [category, rows] : returned_) {
-            Pending& list = pending_[category];
-            rows.Append(list.rows);
-            list.rows = std::move(rows);
-            if (failed_.count(category)) KeepOrDrop(category.c_str(), list);
-        }
-        returned_.clear();
-    }
-
-    // Written by the storing thread, read by the worker; a category not
-    // stored yet has the first part size.
-    static std::map<std::wstring, std::atomic<size_t>, std::less<>> PartRowsOfEachCategory() {
-        std::map<std::wstring, std::atomic<size_t>, std::less<>> rows;
-        for (const wchar_t* category : kFileCategories) rows[category] = kFirstPartRows;
-        return rows;
-    }
-
-    std::map<std::wstring, std::atomic<size_t>, std::less<>> partRows_;
-    CFileIndex& index_;
-    PendingLists& pending_;
-    PassStore& store_;
-    std::map<std::wstring, RowBatch, std::less<>> returned_;
-    std::set<std::wstring, std::less<>> failed_;
-    size_t files_ = 0;  // classified so far, for the log
-    std::vector<RowBatch> spares_;
-    ScanStorer storer_;
-};
 
 // What is left waits for the next pass; a scan counts as done once nothing
 // of it is left.
@@ -389,7 +198,8 @@ int ScanIfDue() {
     s.scanning = true;
     ScanDump().send(L"type=scandisk|begin scan disk");
     // Files whose extension no category takes are left out as they are read.
-    VolumeReader().SetFileFilter([](std::wstring_view name) { return CFileIndex::Instance().HasIndexedExtension(name); });
+    VolumeReader().SetFileFilter(
+        [](std::wstring_view name) { return CFileIndex::Instance().HasIndexedExtension(name); });
     ScanVolumes();
     ScanDump().send(L"type=scandisk|end scan disk");
     s.scanStamp = now;
@@ -424,7 +234,9 @@ int ClassifyAndStore() {
     s.retained.clear();
     PassStore store;
     if (scanning) {
-        ScanCatalog(index, pending, store).Run();
+        ScanCatalog catalog(index, pending, store, {s.accepted, s.scanClassified, s.scanTotal});
+        catalog.Run();
+        for (const std::wstring& category : catalog.failed()) KeepOrDrop(category.c_str(), pending[category]);
     } else {
         ClassifyNew(index, pending);
     }

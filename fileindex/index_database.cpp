@@ -70,7 +70,7 @@ constexpr size_t kMostRowsPerCommit = 262144;
 // Between its parts a writer keeps this many bytes of cache for each row of
 // the table being filled: its id index, which the next part touches all over.
 constexpr size_t kIndexBytesPerRow = 20;
-constexpr int kLeastCacheKiB = 2000;
+constexpr int kLeastCacheKiB = 1024;
 constexpr int kPartCacheKiB = 32768;
 // How long a connection waits for another's transaction to end.
 constexpr int kBusyTimeoutMs = 10000;

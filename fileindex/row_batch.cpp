@@ -107,12 +107,6 @@ void RowBatch::DropFront(size_t count) {
     if (first_ == rows_.size()) Clear();
 }
 
-void RowBatch::Reuse() {
-    text_.clear();
-    rows_.clear();
-    first_ = 0;
-}
-
 // The memory goes too: a scan keeps a batch per category, each refilled
 // only as fast as its category's files come.
 void RowBatch::Clear() {

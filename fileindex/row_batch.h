@@ -51,8 +51,6 @@ public:
     // The first `count` rows are stored and leave the batch.
     void DropFront(size_t count);
     void Clear();
-    // Drops every row but keeps the room, for a batch of the same size.
-    void Reuse();
     // Memory held, for the benchmark's figures.
     size_t bytes() const { return text_.capacity() + rows_.capacity() * sizeof(Row); }
 

@@ -17,8 +17,6 @@ constexpr size_t kFilesPerStep = 4096;
 // A category's first part of a scan is small, so that the storing thread
 // starts soon after the scan's first files are classified.
 constexpr size_t kFirstPartRows = 8192;
-// Batches of stored parts kept for the next parts.
-constexpr size_t kSpareBatches = 2;
 
 std::map<std::wstring, std::atomic<size_t>, std::less<>> FirstPartRows() {
     std::map<std::wstring, std::atomic<size_t>, std::less<>> rows;
@@ -90,12 +88,7 @@ void ScanCatalog::Send(const std::wstring& category, Pending& list, bool all) {
         ScanPart sent;
         sent.category = category;
         sent.rows = list.rows.size() <= part ? std::move(list.rows) : list.rows.TakeFront(part);
-        if (!all && !spares_.empty()) {
-            list.rows = std::move(spares_.back());
-            spares_.pop_back();
-        } else if (!all) {
-            list.rows.ReserveLike(sent.rows);
-        }
+        if (!all) list.rows.ReserveLike(sent.rows);
         storer_.Store(std::move(sent));
     }
 }
@@ -124,12 +117,6 @@ void ScanCatalog::HandBack() {
         if (part.committed) {
             if (ScanDump().enabled())
                 ScanDump().send(L"type=catalogfile|stored chunk,scan files=" + std::to_wstring(files_));
-            // Memory a category's rows have filled once is filled again
-            // without a fault per page.
-            if (spares_.size() < kSpareBatches) {
-                part.rows.Reuse();
-                spares_.push_back(std::move(part.rows));
-            }
             continue;
         }
         if (part.failed) failed_.insert(part.category);

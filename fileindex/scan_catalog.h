@@ -12,7 +12,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "fileindex/pass_store.h"
 #include "fileindex/row_batch.h"
@@ -58,6 +57,5 @@ private:
     std::map<std::wstring, RowBatch, std::less<>> returned_;
     std::set<std::wstring, std::less<>> failed_;
     size_t files_ = 0;  // classified so far, for the log
-    std::vector<RowBatch> spares_;
     ScanStorer storer_;
 };

@@ -91,6 +91,4 @@ TEST(RowBatch, RowsKeepTheirOrderAndTextThroughEveryMove) {
     EXPECT_TRUE(moved.empty());
     moved.Add(L"c:\\after.doc", 0, false);
     EXPECT_EQ(texts(moved), std::vector<std::string>{"c:\\after.doc"});
-    batch.Reuse();
-    EXPECT_TRUE(batch.empty());
 }

@@ -162,7 +162,9 @@ int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
     return rc != SQLITE_OK ? rc : Below(f)->pMethods->xFetch(Below(f), offset, amount, out);
 }
 
-int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) { return Below(f)->pMethods->xUnfetch(Below(f), offset, p); }
+int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
+    return Below(f)->pMethods->xUnfetch(Below(f), offset, p);
+}
 
 const sqlite3_io_methods kMethods[] = {
     {1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,

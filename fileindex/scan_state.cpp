@@ -233,7 +233,7 @@ const uint8_t* CScanState::Seek(size_t i) {
 std::wstring_view CScanState::FilePath(size_t i, bool& hidden) {
     const auto* record = reinterpret_cast<const wchar_t*>(Seek(i));
     if (!record) return {};
-    uint32_t parent = static_cast<uint16_t>(record[0]) | (static_cast<uint32_t>(static_cast<uint16_t>(record[1])) << 16);
+    uint32_t parent = static_cast<uint16_t>(record[0]) | static_cast<uint32_t>(static_cast<uint16_t>(record[1])) << 16;
     uint16_t header = static_cast<uint16_t>(record[2]);
     size_t nameChars = header & ~kHiddenBit;
     const DirPath* folder = FindPath(parent);

@@ -55,8 +55,8 @@ bool ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, c
     return ok;
 }
 
-// A batch's rows reach the names in memory in chunks while it runs, so that
-// a full scan's batch is never held twice.
+// Committed rows reach the names in memory in chunks, so that a long part
+// is never held twice.
 constexpr size_t kNameChunk = 4096;
 // A long batch commits every so many rows: the window thread's raises wait
 // at most for one part, and a stop comes at most one part late.
@@ -72,6 +72,8 @@ constexpr size_t kMostRowsPerCommit = 262144;
 constexpr size_t kIndexBytesPerRow = 20;
 constexpr int kLeastCacheKiB = 1024;
 constexpr int kPartCacheKiB = 32768;
+// SQLite's own, which a connection has again once its batch is stored.
+constexpr int kIdleCacheKiB = 2000;
 // How long a connection waits for another's transaction to end.
 constexpr int kBusyTimeoutMs = 10000;
 
@@ -135,8 +137,7 @@ private:
 class BatchWriter {
 public:
     explicit BatchWriter(sqlite3* db) : db_(db), statements_(db) {}
-    // The cache a part left behind goes with the batch.
-    ~BatchWriter() { SetCache(kLeastCacheKiB); }
+    ~BatchWriter() { SetCache(kIdleCacheKiB); }
 
     // Stores the first `count` rows in one transaction; `tables` gets the
     // table of each (-1 when none took it). False when it did not commit:

@@ -44,7 +44,7 @@ bool IsScoredPunctuation(wchar_t c) {
            (c >= 123 && c <= 126);
 }
 
-bool MatchesAny(const std::wstring& path, const std::vector<std::wstring>& patterns) {
+bool MatchesAny(std::wstring_view path, const std::vector<std::wstring>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(),
                        [&](const std::wstring& pattern) { return MatchPathPattern(path, pattern); });
 }
@@ -147,11 +147,14 @@ void CFileIndex::SetListsForTesting(std::vector<std::wstring> global, std::vecto
     documentList_ = std::move(document);
 }
 
-int32_t CFileIndex::SplitAndScore(const std::wstring& path, std::wstring& extension, std::wstring& baseName) {
-    extension.clear();
-    baseName.clear();
+namespace {
+
+// The walk of SplitAndScore over views: nothing is copied.
+int32_t ScoreParts(std::wstring_view path, std::wstring_view& extension, std::wstring_view& baseName) {
+    extension = {};
+    baseName = {};
     int64_t score = 0;
-    size_t dot = std::wstring::npos;
+    size_t dot = std::wstring_view::npos;
     size_t stop = 0;  // index just after the separator, or 0
     for (size_t i = path.size(); i-- > 0;) {
         wchar_t c = path[i];
@@ -159,31 +162,55 @@ int32_t CFileIndex::SplitAndScore(const std::wstring& path, std::wstring& extens
             stop = i + 1;
             break;
         }
-        if (c == L'.' && dot == std::wstring::npos) dot = i;
+        if (c == L'.' && dot == std::wstring_view::npos) dot = i;
         // A name at position 0 has no folder before it: nothing to divide by.
         if (IsScoredPunctuation(c) && i > 0) score += static_cast<int64_t>(c) * 100000 / static_cast<int64_t>(i);
     }
-    if (dot != std::wstring::npos) {
+    if (dot != std::wstring_view::npos) {
         extension = path.substr(dot);
         baseName = path.substr(stop, dot - stop);
     }
     return static_cast<int32_t>(std::min<int64_t>(score, INT32_MAX));
 }
 
+}  // namespace
+
+int32_t CFileIndex::SplitAndScore(const std::wstring& path, std::wstring& extension, std::wstring& baseName) {
+    std::wstring_view ext, base;
+    int32_t score = ScoreParts(path, ext, base);
+    extension = ext;
+    baseName = base;
+    return score;
+}
+
+bool CFileIndex::HasIndexedExtension(std::wstring_view name) const {
+    std::wstring_view extension, baseName;
+    ScoreParts(name, extension, baseName);
+    return extensions_.find(extension) != extensions_.end();
+}
+
 int32_t CFileIndex::Classify(const std::wstring& path, bool scanning, std::wstring& category) {
-    std::wstring extension, baseName;
-    int32_t score = SplitAndScore(path, extension, baseName);
-    if (!scanning && extension == L".lnk" && !CSoftwareRules::Instance().IsNoUse(baseName)) {
-        PostShortcut(path);
+    const std::wstring* found = nullptr;
+    int32_t score = Classify(std::wstring_view(path), scanning, found);
+    if (found) category = *found;
+    return score;
+}
+
+int32_t CFileIndex::Classify(std::wstring_view path, bool scanning, const std::wstring*& category) {
+    std::wstring_view extension, baseName;
+    int32_t score = ScoreParts(path, extension, baseName);
+    if (!scanning && extension == L".lnk" && !CSoftwareRules::Instance().IsNoUse(std::wstring(baseName))) {
+        PostShortcut(std::wstring(path));
         return -1;
     }
     auto found = extensions_.find(extension);
     if (found == extensions_.end()) return -1;
     if (MatchesAny(path, globalList_)) return -1;
-    category = found->second;
-    if (category == L"picture" || category == L"other") return MatchesAny(path, pictureOtherList_) ? -1 : score;
-    if (category == L"document") return MatchesAny(path, documentList_) ? -1 : 0;
-    if (category == L"software") return IsExcludedSoftware(path, baseName) ? -1 : 0;
+    category = &found->second;
+    const std::wstring& name = found->second;
+    if (name == L"picture" || name == L"other") return MatchesAny(path, pictureOtherList_) ? -1 : score;
+    if (name == L"document") return MatchesAny(path, documentList_) ? -1 : 0;
+    if (name == L"software") return IsExcludedSoftware(std::wstring(path), std::wstring(baseName)) ? -1 : 0;
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileindex/name_table.h"
@@ -35,7 +36,14 @@ public:
     // to be indexed. A shortcut met outside a full scan is handed to the
     // shortcut monitor through the message pump (see ShortcutMessage below).
     int32_t Classify(const std::wstring& path, bool scanning, std::wstring& category);
+    // The same without a copy: `category` points at the name in the
+    // extension table.
+    int32_t Classify(std::wstring_view path, bool scanning, const std::wstring*& category);
     static int32_t SplitAndScore(const std::wstring& path, std::wstring& extension, std::wstring& baseName);
+    // True when a file of this folded name (no folder) has an extension of
+    // the table: Classify rejects every other file of a full scan by its
+    // name alone.
+    bool HasIndexedExtension(std::wstring_view name) const;
 
     void BuildExtensionTable();
     // Run once on the worker during index preparation.
@@ -51,7 +59,7 @@ public:
     // Takes the catalogue's pending folders (worker, after a catalogue rebuild).
     void ImportCatalogFolders();
 
-    const std::map<std::wstring, std::wstring>& extensionTable() const { return extensions_; }
+    const std::map<std::wstring, std::wstring, std::less<>>& extensionTable() const { return extensions_; }
     const std::vector<std::wstring>& globalList() const { return globalList_; }
     const std::vector<std::wstring>& pictureOtherList() const { return pictureOtherList_; }
     const std::vector<std::wstring>& documentList() const { return documentList_; }
@@ -97,7 +105,7 @@ private:
     bool PassesWindowsFolderRule(const std::wstring& path) const;
     static void PostShortcut(const std::wstring& path);
 
-    std::map<std::wstring, std::wstring> extensions_;
+    std::map<std::wstring, std::wstring, std::less<>> extensions_;
     std::vector<std::wstring> globalList_;
     std::vector<std::wstring> pictureOtherList_;
     std::vector<std::wstring> documentList_;

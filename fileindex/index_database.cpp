@@ -9,6 +9,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
+#include "fileindex/gathered_writes_vfs.h"
 #include "fileindex/name_table.h"
 #include "fileindex/sql_statement.h"
 #include "infra/data_folder.h"
@@ -22,15 +23,6 @@ constexpr int kRowsPerTable = 40001;
 constexpr int64_t kOneUse = int64_t{1} << 32;
 
 std::string TableSql(const char* head, int table, const char* tail) { return head + std::to_string(table) + tail; }
-
-// fname and ext of the C run-time splitter: everything after the last
-// separator, or after the drive when there is none.
-std::string FileNamePart(const std::string& path) {
-    size_t slash = path.find_last_of("\\/");
-    if (slash != std::string::npos) return path.substr(slash + 1);
-    if (path.size() >= 2 && path[1] == ':') return path.substr(2);
-    return path;
-}
 
 std::string FoldedUtf8(const std::wstring& path) { return WideToUtf8(LowerKeepWide(path)); }
 
@@ -63,24 +55,27 @@ bool ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, c
     return ok;
 }
 
-// A batch's rows reach the names in memory in chunks while it runs, so that
-// a full scan's batch is never held twice.
+// Committed rows reach the names in memory in chunks, so that a long part
+// is never held twice.
 constexpr size_t kNameChunk = 4096;
 // A long batch commits every so many rows: the window thread's raises wait
 // at most for one part, and a stop comes at most one part late.
 constexpr size_t kRowsPerCommit = 32768;
+// The last table takes every row once the others are full, and each commit
+// writes (and first journals) every page of its id index that the part
+// touched: nearly all of them once the index is large. Parts grow with that
+// table, a quarter of its rows, so that the pages written per row stay
+// level however many files a volume holds, up to this many rows.
+constexpr size_t kMostRowsPerCommit = 262144;
+// Between its parts a writer keeps this many bytes of cache for each row of
+// the table being filled: its id index, which the next part touches all over.
+constexpr size_t kIndexBytesPerRow = 20;
+constexpr int kLeastCacheKiB = 1024;
+constexpr int kPartCacheKiB = 32768;
+// SQLite's own, which a connection has again once its batch is stored.
+constexpr int kIdleCacheKiB = 2000;
 // How long a connection waits for another's transaction to end.
 constexpr int kBusyTimeoutMs = 10000;
-
-NameRow RowOf(const PendingEntry& entry, bool hidden) {
-    NameRow row{};
-    row.path = FoldedUtf8(entry.path);
-    row.id = ElfHashBytes(row.path);
-    row.name = FileNamePart(row.path);
-    row.priority = int64_t{100000} - entry.score;
-    row.hidden = hidden;
-    return row;
-}
 
 // The prepared statements of one batch, one of each kind per table.
 class BatchStatements {
@@ -90,34 +85,34 @@ public:
     // The table that took the row, or -1 when none did. A row whose id is
     // taken in the batch's current table by another path goes to the first
     // table where its id is free; the same path already stored is kept once.
-    int Store(int table, const NameRow& row) {
-        int rc = Insert(table, row);
+    int Store(int table, const RowBatch& rows, const RowBatch::Row& row) {
+        int rc = Insert(table, rows, row);
         if (rc == SQLITE_DONE) return table;
-        if (rc != SQLITE_CONSTRAINT || HoldsPath(row)) return -1;
+        if (rc != SQLITE_CONSTRAINT || HoldsPath(row.id, rows.Path(row))) return -1;
         for (int t = 0; t < kTableCount; ++t) {
-            if (t != table && Insert(t, row) == SQLITE_DONE) return t;
+            if (t != table && Insert(t, rows, row) == SQLITE_DONE) return t;
         }
         return -1;
     }
 
 private:
-    int Insert(int table, const NameRow& row) {
+    int Insert(int table, const RowBatch& rows, const RowBatch::Row& row) {
         SqlStatement& insert = Prepared(inserts_[table], "insert into fileindex", table, " values(?,?,?,?,?);");
         insert.Bind(1, row.id);
-        insert.Bind(2, row.name);
-        insert.Bind(3, row.path);
-        insert.Bind(4, row.priority);
+        insert.BindStatic(2, rows.Name(row));
+        insert.BindStatic(3, rows.Path(row));
+        insert.Bind(4, RowBatch::Priority(row));
         insert.Bind(5, row.hidden ? 1 : 0);
         int rc = insert.Step();
         insert.Reset();
         return rc;
     }
 
-    bool HoldsPath(const NameRow& row) {
+    bool HoldsPath(int32_t id, std::string_view path) {
         for (int t = 0; t < kTableCount; ++t) {
             SqlStatement& lookup = Prepared(lookups_[t], "select 1 from fileindex", t, " where id=?1 and fullpath=?2;");
-            lookup.Bind(1, row.id);
-            lookup.Bind(2, row.path);
+            lookup.Bind(1, id);
+            lookup.BindStatic(2, path);
             int rc = lookup.Step();
             lookup.Reset();
             if (rc == SQLITE_ROW) return true;
@@ -141,81 +136,116 @@ private:
 // runs on over all the parts of the batch.
 class BatchWriter {
 public:
-    BatchWriter(sqlite3* db, NameTable* names) : db_(db), names_(names), statements_(db) {}
+    explicit BatchWriter(sqlite3* db) : db_(db), statements_(db) {}
+    ~BatchWriter() { SetCache(kIdleCacheKiB); }
 
-    // Stores the first `count` entries in one transaction. False when it did
-    // not commit: nothing of the part is then in the database or in memory,
-    // and so it is when the part throws.
-    bool StorePart(const std::deque<PendingEntry>& entries, size_t count, const std::vector<int>* hiddenFlags,
-                   size_t firstFlag, int32_t& counter) {
-        if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
-        Part part{table_, taken_, {}, 0};
-        bool committed = false;
-        try {
-            StoreRows(entries, count, hiddenFlags, firstFlag, part, counter);
-            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
-        } catch (...) {
-            Undo(part, counter);
-            throw;
-        }
-        if (!committed) {
-            Undo(part, counter);
-            return false;
-        }
-        table_ = part.table;
-        taken_ = part.taken;
-        return true;
+    // Stores the first `count` rows in one transaction; `tables` gets the
+    // table of each (-1 when none took it). False when it did not commit:
+    // nothing of the part is then in the database, and so it is when the
+    // part throws.
+    bool StorePart(const RowBatch& rows, size_t count, int32_t& counter, std::vector<int8_t>& tables) {
+        // A part touches the tables all over; a larger cache for it keeps it
+        // from re-reading its own pages. It shrinks again at once to what the
+        // next part needs, so that writers of several categories never hold
+        // large caches together.
+        int kept = KeptCacheKiB();
+        SetCache(std::max(kPartCacheKiB, 2 * kept));
+        bool committed = Transaction(rows, count, counter, tables);
+        SetCache(KeptCacheKiB());
+        return committed;
+    }
+
+    size_t RowsPerPart() const {
+        size_t grown = table_ == kTableCount - 1 ? static_cast<size_t>(taken_) / 4 : 0;
+        return std::min(std::max(grown, kRowsPerCommit), kMostRowsPerCommit);
     }
 
 private:
-    struct Part {
-        int table;
-        int taken;
-        std::vector<std::pair<int, int32_t>> added;  // (table, id) handed to the names
-        int32_t counted;
-    };
-
-    void StoreRows(const std::deque<PendingEntry>& entries, size_t count, const std::vector<int>* hiddenFlags,
-                   size_t firstFlag, Part& part, int32_t& counter) {
-        std::vector<NameRow> rows;
-        for (size_t i = 0; i < count; ++i) {
-            size_t flag = firstFlag + i;
-            bool hidden = hiddenFlags && flag < hiddenFlags->size() && (*hiddenFlags)[flag] != 0;
-            NameRow row = RowOf(entries[i], hidden);
-            row.table = statements_.Store(part.table, row);
-            if (row.table >= 0 && names_) rows.push_back(std::move(row));
-            if (rows.size() >= kNameChunk) HandToNames(rows, part);
-            ++counter;
-            ++part.counted;
-            if (part.taken >= kRowsPerTable && part.table < kTableCount - 1) {
-                ++part.table;
-                part.taken = 0;
-            } else {
-                ++part.taken;
+    bool Transaction(const RowBatch& rows, size_t count, int32_t& counter, std::vector<int8_t>& tables) {
+        if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
+        int table = table_, taken = taken_;
+        int32_t counted = 0;
+        bool committed = false;
+        try {
+            tables.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                tables[i] = static_cast<int8_t>(statements_.Store(table, rows, rows[i]));
+                ++counter;
+                ++counted;
+                if (taken >= kRowsPerTable && table < kTableCount - 1) {
+                    ++table;
+                    taken = 0;
+                } else {
+                    ++taken;
+                }
             }
+            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
+        } catch (...) {
+            ExecuteSql(db_, "rollback transaction;");
+            counter -= counted;
+            throw;
         }
-        HandToNames(rows, part);
+        if (!committed) {
+            ExecuteSql(db_, "rollback transaction;");
+            counter -= counted;
+            return false;
+        }
+        table_ = table;
+        taken_ = taken;
+        return true;
     }
 
-    void HandToNames(std::vector<NameRow>& rows, Part& part) {
-        if (!names_ || rows.empty()) return;
-        for (const NameRow& row : rows) part.added.emplace_back(row.table, row.id);
-        names_->Add(rows);
-        rows.clear();
+    int KeptCacheKiB() const {
+        size_t kib = static_cast<size_t>(taken_) * kIndexBytesPerRow / 1024;
+        return std::max(kLeastCacheKiB, static_cast<int>(std::min<size_t>(kib, INT32_MAX / 2)));
     }
 
-    void Undo(const Part& part, int32_t& counter) {
-        ExecuteSql(db_, "rollback transaction;");
-        for (const auto& [t, id] : part.added) names_->Remove(t, id);
-        counter -= part.counted;
-    }
+    void SetCache(int kib) { ExecuteSql(db_, ("pragma cache_size=-" + std::to_string(kib) + ";").c_str()); }
 
     sqlite3* db_;
-    NameTable* names_;
     BatchStatements statements_;
     int table_ = 0;
     int taken_ = 0;  // rows the current table took before the next one
 };
+
+void NameHandOver::Add(NameTable* names, const RowBatch& rows, size_t count, const std::vector<int8_t>& tables) {
+    if (!names) return;
+    size_t built = 0;
+    for (size_t i = 0; i < count && i < tables.size(); ++i) {
+        if (tables[i] < 0) continue;
+        Build(built++, tables[i], rows, rows[i]);
+        if (built == kNameChunk) built = Hand(names, built);
+    }
+    Hand(names, built);
+}
+
+// The rows handed over are built in place: their texts keep their room from
+// one chunk to the next.
+void NameHandOver::Build(size_t at, int table, const RowBatch& rows, const RowBatch::Row& row) {
+    if (at == named_.size()) named_.emplace_back();
+    NameRow& name = named_[at];
+    name.table = table;
+    name.id = row.id;
+    name.name.assign(rows.Name(row));
+    name.path.assign(rows.Path(row));
+    name.priority = RowBatch::Priority(row);
+    name.hidden = row.hidden;
+}
+
+// 0, the number of rows built for the next chunk.
+size_t NameHandOver::Hand(NameTable* names, size_t count) {
+    if (count == 0) return 0;
+    if (count == named_.size()) {
+        names->Add(named_);
+        return 0;
+    }
+    std::vector<NameRow> rest(std::make_move_iterator(named_.begin() + static_cast<ptrdiff_t>(count)),
+                              std::make_move_iterator(named_.end()));
+    named_.resize(count);
+    names->Add(named_);
+    for (NameRow& row : rest) named_.push_back(std::move(row));
+    return 0;
+}
 
 int32_t PathId(const std::wstring& path) { return ElfHashBytes(FoldedUtf8(path)); }
 
@@ -226,7 +256,7 @@ std::wstring CategoryDatabasePath(const std::wstring& category) {
 sqlite3* OpenCategoryConnection(const std::wstring& category) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(WideToUtf8(CategoryDatabasePath(category)).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                    nullptr);
+                    GatheredWritesVfs());
     if (db) sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return db;
 }
@@ -250,28 +280,42 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<in
 }
 
 CategoryWriter::CategoryWriter(sqlite3* db)
-    : db_(db), writer_(std::make_unique<BatchWriter>(db, CFileIndex::Instance().Names(db))) {}
+    : names_(CFileIndex::Instance().Names(db)), writer_(std::make_unique<BatchWriter>(db)) {}
 
 CategoryWriter::~CategoryWriter() = default;
 
-int CategoryWriter::Store(std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter) {
-    // A full scan's batch touches the tables all over; a larger cache for the
-    // call keeps it from re-reading its own pages. It shrinks again at once,
-    // so that writers of several categories never hold large caches together.
-    ExecuteSql(db_, "pragma cache_size=-32768;");
-    size_t committed = 0;
-    while (!entries.empty() && !CFileIndex::Instance().stopRequested()) {
-        size_t count = std::min(entries.size(), kRowsPerCommit);
-        if (!writer_->StorePart(entries, count, hiddenFlags, committed, counter)) break;
-        entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(count));
-        committed += count;
+size_t CategoryWriter::RowsPerPart() const { return writer_->RowsPerPart(); }
+
+bool CategoryWriter::StorePart(const RowBatch& rows, int32_t& counter, std::vector<int8_t>& tables) {
+    return writer_->StorePart(rows, std::min(rows.size(), kMostRowsPerCommit), counter, tables);
+}
+
+int CategoryWriter::Store(RowBatch& rows, int32_t& counter) {
+    std::vector<int8_t> tables;
+    while (!rows.empty() && !CFileIndex::Instance().stopRequested()) {
+        size_t count = std::min(rows.size(), writer_->RowsPerPart());
+        if (!writer_->StorePart(rows, count, counter, tables)) break;
+        handOver_.Add(names_, rows, count, tables);
+        rows.DropFront(count);
     }
-    ExecuteSql(db_, "pragma cache_size=-2000;");
+    return rows.empty() ? 0 : -1;
+}
+
+int CategoryWriter::Store(std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter) {
+    RowBatch rows;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        bool hidden = hiddenFlags && i < hiddenFlags->size() && (*hiddenFlags)[i] != 0;
+        rows.Add(entries[i].path, entries[i].score, hidden);
+    }
+    size_t before = rows.size();
+    int result = Store(rows, counter);
+    size_t stored = before - rows.size();
+    entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(stored));
     if (hiddenFlags) {
-        size_t flags = std::min(committed, hiddenFlags->size());
+        size_t flags = std::min(stored, hiddenFlags->size());
         hiddenFlags->erase(hiddenFlags->begin(), hiddenFlags->begin() + static_cast<ptrdiff_t>(flags));
     }
-    return entries.empty() ? 0 : -1;
+    return result;
 }
 
 int DeleteRecord(sqlite3* db, const std::wstring& path) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fileindex/name_table.h"
 #include "fileindex/pending_entry.h"
+#include "fileindex/row_batch.h"
 
 // Opens the file and creates its tables when they are missing.
 sqlite3* OpenCategoryDatabase(const std::wstring& category);
@@ -25,6 +27,20 @@ int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<in
 
 class BatchWriter;
 
+// Rows that a category database has committed, handed to its names in memory
+// in chunks, so that a long batch is never held twice.
+class NameHandOver {
+public:
+    // The first `count` rows; `tables` says where each went (-1: nowhere).
+    void Add(NameTable* names, const RowBatch& rows, size_t count, const std::vector<int8_t>& tables);
+
+private:
+    void Build(size_t at, int table, const RowBatch& rows, const RowBatch::Row& row);
+    size_t Hand(NameTable* names, size_t count);
+
+    std::vector<NameRow> named_;
+};
+
 // One category's rows of a whole pass, handed over in as many calls as the
 // pass likes: the tables take them as if they had come in one call to
 // InsertRecords, whose contract each call keeps.
@@ -35,11 +51,21 @@ public:
     CategoryWriter(const CategoryWriter&) = delete;
     CategoryWriter& operator=(const CategoryWriter&) = delete;
 
+    // Rows leave the batch from its front as their parts commit, and reach
+    // the names in memory once committed.
+    int Store(RowBatch& rows, int32_t& counter);
     int Store(std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter);
+    // The first rows of the batch, at most as many as the largest part, in
+    // one transaction; the names are left to the caller, who hands them over
+    // with `tables`. False when the part did not commit.
+    bool StorePart(const RowBatch& rows, int32_t& counter, std::vector<int8_t>& tables);
+    // The rows the next commit should take: more as the last table grows.
+    size_t RowsPerPart() const;
 
 private:
-    sqlite3* db_;
+    NameTable* names_;
     std::unique_ptr<BatchWriter> writer_;
+    NameHandOver handOver_;
 };
 int DeleteRecord(sqlite3* db, const std::wstring& path);
 // One more use of the entry: its priority rises by 2^32, on the window

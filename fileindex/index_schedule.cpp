@@ -16,6 +16,8 @@
 #include "fileindex/file_index.h"
 #include "fileindex/index_database.h"
 #include "fileindex/index_search.h"
+#include "fileindex/pass_store.h"
+#include "fileindex/scan_catalog.h"
 #include "fileindex/volume_reader.h"
 #include "infra/diag_log.h"
 #include "report/index_reports.h"
@@ -23,12 +25,6 @@
 #include "shell/settings.h"
 
 namespace {
-
-struct Pending {
-    std::deque<PendingEntry> entries;
-    std::vector<int> hidden;
-    int failures = 0;  // commits that failed in a row
-};
 
 // A category's entries are dropped after this many failed commits in a row.
 constexpr int kMaxCommitFailures = 3;
@@ -42,7 +38,7 @@ struct Schedule {
     // meanwhile scans again at its next start.
     int64_t scanStamp = 0;
     // Entries whose commit failed, tried again by the next passes.
-    std::map<std::wstring, Pending> retained;
+    PendingLists retained;
     std::atomic<bool> scanning{false};
     std::atomic<int32_t> accepted{0};
     // Files of the scan classified so far, of all its files.
@@ -58,9 +54,6 @@ Schedule& State() {
     return schedule;
 }
 
-// The order in which a pass stores its categories.
-const wchar_t* const kStoreOrder[] = {L"software", L"video", L"document", L"music", L"picture", L"other"};
-
 void ApplyRemovals(CFileIndex& index, const std::vector<std::wstring>& removed,
                    const std::vector<std::wstring>& changed) {
     std::wstring category;
@@ -74,22 +67,12 @@ void ApplyRemovals(CFileIndex& index, const std::vector<std::wstring>& removed,
     }
 }
 
-void Take(CFileIndex& index, std::wstring path, bool scanning, int hidden, std::map<std::wstring, Pending>& pending) {
-    std::wstring category;
-    int32_t score = index.Classify(path, scanning, category);
-    if (score == -1) return;
-    if (scanning) State().accepted.fetch_add(1, std::memory_order_relaxed);
-    Pending& list = pending[category];
-    list.entries.push_back(PendingEntry{std::move(path), score});
-    list.hidden.push_back(hidden);
-}
-
-void ClassifyNew(CFileIndex& index, std::map<std::wstring, Pending>& pending) {
+void ClassifyNew(CFileIndex& index, PendingLists& pending) {
     auto& paths = State().newPaths;
     while (!paths.empty()) {
         std::wstring path = LowerKeepWide(paths.front());
         paths.pop_front();
-        Take(index, std::move(path), false, 0, pending);
+        TakePath(index, path, false, false, pending);
     }
 }
 
@@ -98,13 +81,12 @@ void ClassifyNew(CFileIndex& index, std::map<std::wstring, Pending>& pending) {
 void KeepOrDrop(const wchar_t* category, Pending& list) {
     if (++list.failures < kMaxCommitFailures) {
         DiagLog(L"catalog|" + std::wstring(category) + L" not stored, kept for the next pass, entries=" +
-                std::to_wstring(list.entries.size()));
+                std::to_wstring(list.rows.size()));
         return;
     }
     DiagLog(L"catalog|" + std::wstring(category) + L" dropped after " + std::to_wstring(list.failures) +
-            L" failed commits, entries=" + std::to_wstring(list.entries.size()));
-    list.entries.clear();
-    list.hidden.clear();
+            L" failed commits, entries=" + std::to_wstring(list.rows.size()));
+    list.rows.Clear();
     list.failures = 0;
     State().scanStamp = 0;  // the next start scans again
 }
@@ -113,37 +95,27 @@ void DumpCatalog(const wchar_t* head, size_t files) {
     if (ScanDump().enabled()) ScanDump().send(head + std::to_wstring(files));
 }
 
-// One pass's storing: a writer per category, so that a scan's categories
-// can be stored chunk by chunk, and the time each category took.
-struct PassStore {
-    struct Category {
-        std::unique_ptr<CategoryWriter> writer;
-        DWORD ms = 0;
-        size_t count = 0;
-        bool failed = false;  // a commit failed: the rest waits for the next pass
-    };
-    std::map<std::wstring, Category> categories;
-};
+void StoreCategory(CFileIndex& index, const std::wstring& category, Pending& list, PassStore& store) {
+    if (list.rows.empty()) return;
+    PassStore::Category& done = store.categories[category];
+    if (done.failed) return;
+    DWORD start = ::GetTickCount();
+    done.count += list.rows.size();
+    if (!done.writer) done.writer = std::make_unique<CategoryWriter>(index.Database(category));
+    if (done.writer->Store(list.rows, index.insertedCounter()) == 0) {
+        list.failures = 0;
+    } else if (!index.stopRequested()) {
+        done.failed = true;
+        KeepOrDrop(category.c_str(), list);
+    }
+    done.ms += ::GetTickCount() - start;
+}
 
-void StoreChunk(CFileIndex& index, std::map<std::wstring, Pending>& pending, PassStore& store) {
+void StoreAll(CFileIndex& index, PendingLists& pending, PassStore& store) {
     for (const wchar_t* category : kStoreOrder) {
         if (index.stopRequested()) break;
-        auto it = pending.find(category);
-        if (it == pending.end() || it->second.entries.empty()) continue;
-        PassStore::Category& done = store.categories[category];
-        if (done.failed) continue;
-        Pending& list = it->second;
-        DWORD start = ::GetTickCount();
-        done.count += list.entries.size();
-        sqlite3* db = index.Database(category);
-        if (!done.writer) done.writer = std::make_unique<CategoryWriter>(db);
-        if (done.writer->Store(list.entries, &list.hidden, index.insertedCounter()) == 0) {
-            list.failures = 0;
-        } else if (!index.stopRequested()) {
-            done.failed = true;
-            KeepOrDrop(category, list);
-        }
-        done.ms += ::GetTickCount() - start;
+        auto it = pending.find(std::wstring_view(category));
+        if (it != pending.end()) StoreCategory(index, it->first, it->second, store);
     }
 }
 
@@ -172,42 +144,13 @@ std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
     return timings;
 }
 
-// A scan is classified and stored a chunk of files at a time, so that its
-// pending paths never grow with the volume.
-constexpr size_t kFilesPerChunk = 65536;
-
-// Each file is classified once: its record buffer goes as soon as the
-// pending lists hold the paths of all its files. The last chunk is left for
-// the caller to store.
-void ClassifyAndStoreScanned(CFileIndex& index, std::map<std::wstring, Pending>& pending, PassStore& store) {
-    Schedule& s = State();
-    size_t count = ScannedFileCount();
-    s.scanTotal = count;
-    for (size_t i = 0; i < count; ++i) {
-        if (i % kFilesPerChunk == 0) {
-            ReleaseScannedFilesBefore(i);
-            s.scanClassified = i;
-            if (i > 0) {
-                StoreChunk(index, pending, store);
-                DumpCatalog(L"type=catalogfile|stored chunk,scan files=", i);
-            }
-        }
-        if (i % 4096 == 0 && index.stopRequested()) return;
-        bool hidden = false;
-        const wchar_t* path = BuildFilePath(i, hidden);
-        if (path) Take(index, path, true, hidden ? 1 : 0, pending);
-    }
-    ReleaseScannedFilesBefore(count);
-    s.scanClassified = count;
-}
-
 // What is left waits for the next pass; a scan counts as done once nothing
 // of it is left.
-void Retain(std::map<std::wstring, Pending>& pending) {
+void Retain(PendingLists& pending) {
     Schedule& s = State();
     s.retained.clear();
     for (auto& [category, list] : pending) {
-        if (!list.entries.empty()) s.retained.emplace(category, std::move(list));
+        if (!list.rows.empty()) s.retained.emplace(category, std::move(list));
     }
     if (s.scanStamp != 0 && s.retained.empty() && !CFileIndex::Instance().stopRequested()) {
         WriteSettingInt(L"last_scan_timestamp", static_cast<int>(s.scanStamp));
@@ -254,6 +197,9 @@ int ScanIfDue() {
     s.lastScan = now;
     s.scanning = true;
     ScanDump().send(L"type=scandisk|begin scan disk");
+    // Files whose extension no category takes are left out as they are read.
+    VolumeReader().SetFileFilter(
+        [](std::wstring_view name) { return CFileIndex::Instance().HasIndexedExtension(name); });
     ScanVolumes();
     ScanDump().send(L"type=scandisk|end scan disk");
     s.scanStamp = now;
@@ -278,6 +224,37 @@ double ScanProgress() {
     return share > 1.0 ? 1.0 : share;
 }
 
+int ClassifyAndStore() {
+    Schedule& s = State();
+    CFileIndex& index = CFileIndex::Instance();
+    bool scanning = s.scanning;
+    size_t files = scanning ? ScannedFileRecordCount() : 0;
+    DumpCatalog(L"type=catalogfile|begin catalog file,scan files=", files);
+    PendingLists pending = std::move(s.retained);
+    s.retained.clear();
+    PassStore store;
+    if (scanning) {
+        ScanCatalog catalog(index, pending, store, {s.accepted, s.scanClassified, s.scanTotal});
+        catalog.Run();
+        for (const std::wstring& category : catalog.failed()) KeepOrDrop(category.c_str(), pending[category]);
+    } else {
+        ClassifyNew(index, pending);
+    }
+    DumpCatalog(L"type=catalogfile|end catalog file,scan files=", files);
+    StoreAll(index, pending, store);
+
+    std::wstring timings = FinishStore(index, store, scanning);
+    Retain(pending);
+    if (scanning) {
+        if (!index.stopRequested()) {
+            ReportIndexCreateTime(timings);
+            ScanDump().send(timings);
+        }
+        EndScan();
+    }
+    return 0;
+}
+
 namespace {
 
 int RunCatalogPass() {
@@ -293,30 +270,7 @@ int RunCatalogPass() {
     std::vector<std::wstring> removed, changed;
     CollectChanges(s.newPaths, removed, changed);
     ApplyRemovals(index, removed, changed);
-
-    bool scanning = s.scanning;
-    size_t files = scanning ? ScannedFileCount() : 0;
-    DumpCatalog(L"type=catalogfile|begin catalog file,scan files=", files);
-    std::map<std::wstring, Pending> pending = std::move(s.retained);
-    s.retained.clear();
-    PassStore store;
-    if (scanning) {
-        ClassifyAndStoreScanned(index, pending, store);
-    } else {
-        ClassifyNew(index, pending);
-    }
-    DumpCatalog(L"type=catalogfile|end catalog file,scan files=", files);
-    StoreChunk(index, pending, store);
-
-    std::wstring timings = FinishStore(index, store, scanning);
-    Retain(pending);
-    if (scanning) {
-        if (!index.stopRequested()) {
-            ReportIndexCreateTime(timings);
-            ScanDump().send(timings);
-        }
-        EndScan();
-    }
+    ClassifyAndStore();
     clock_t now = clock();
     if ((now - s.lastHotRefresh) / 1000.0 > 600) {
         RefreshHotFolders();

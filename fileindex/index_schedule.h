@@ -6,6 +6,10 @@
 
 int ScanIfDue();
 int CatalogPass();
+// The part of a pass after the change notifications are applied: classifies
+// what waits (all the files of a scan that ScanIfDue read, else the new
+// paths) and stores it. Benchmarks time it on its own.
+int ClassifyAndStore();
 // -1.0 while no scan runs, else the share of accepted paths stored so far.
 double ScanProgress();
 

@@ -15,6 +15,11 @@ void SqlStatement::Bind(int index, const std::string& utf8) {
     sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void SqlStatement::BindStatic(int index, std::string_view utf8) {
+    // A null pointer would bind NULL, not an empty text.
+    sqlite3_bind_text(stmt_, index, utf8.data() ? utf8.data() : "", static_cast<int>(utf8.size()), SQLITE_STATIC);
+}
+
 int SqlStatement::Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
 
 void SqlStatement::Reset() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class SqlStatement {
 public:
@@ -19,6 +20,8 @@ public:
 
     void Bind(int index, int64_t value);
     void Bind(int index, const std::string& utf8);
+    // The text must stay as it is until the statement is reset.
+    void BindStatic(int index, std::string_view utf8);
     // One step: SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
     // Ready for the next set of bound values.

@@ -106,10 +106,9 @@ bool CVolumeReader::EnumerateJournal(int drive) {
     Volume& volume = volumes_[drive];
     MFT_ENUM_DATA input{0, 0, volume.nextUsn};
     bool answered = false;
-    uint8_t* buffer = nullptr;
     for (;;) {
         if (CFileIndex::Instance().stopRequested()) return true;
-        if (!buffer) buffer = scan_.NewBuffer(usn::kEnumBufferSize);
+        uint8_t* buffer = scan_.EnumBuffer();
         DWORD returned = 0;
         if (!device_.Control(volume.handle, FSCTL_ENUM_USN_DATA, &input, sizeof input, buffer,
                              static_cast<DWORD>(usn::kEnumBufferSize), &returned)) {
@@ -121,7 +120,6 @@ bool CVolumeReader::EnumerateJournal(int drive) {
         ScanDump().send(L"type=scandisk|parse record");
         if (returned > usn::kEnumBufferSize) returned = static_cast<DWORD>(usn::kEnumBufferSize);
         uint64_t next = scan_.AddEnumOutput(buffer, returned, drive);
-        buffer = nullptr;
         ScanDump().send(L"type=scandisk|end parse record");
         // The table is walked upwards; an answer that does not move on would
         // be asked again for ever.
@@ -138,15 +136,14 @@ void CVolumeReader::ListFolders(int drive) {
 }
 
 int CVolumeReader::ScanVolumes() {
-    scan_.Reserve(300000, 100000);
     for (const std::wstring& root : ntfsRoots_) {
         int drive = root[0] - L'A';
         scan_.AddRoot(drive);
         const Volume& volume = volumes_[drive];
-        size_t before = scan_.FileCount();
+        size_t before = scan_.FileRecordCount();
         if (volume.journal && EnumerateJournal(drive)) {
             DiagLog(L"scandisk|" + root + L" read through the change journal, files=" +
-                    std::to_wstring(scan_.FileCount() - before));
+                    std::to_wstring(scan_.FileRecordCount() - before));
         } else {
             ListFolders(drive);
         }
@@ -155,7 +152,7 @@ int CVolumeReader::ScanVolumes() {
     scan_.BuildDirectoryPaths();
     ScanDump().send(L"type=scandisk|end build path");
     if (ScanDump().enabled()) {
-        ScanDump().send(L"type=scandisk|files=" + std::to_wstring(scan_.FileCount()));
+        ScanDump().send(L"type=scandisk|files=" + std::to_wstring(scan_.FileRecordCount()));
         ScanDump().send(L"type=scandisk|dirs=" + std::to_wstring(scan_.DirectoryCount()));
     }
     return 0;
@@ -175,6 +172,8 @@ void SetVolumeReaderForTesting(CVolumeReader* reader) { g_readerForTesting = rea
 int OpenVolumes(std::vector<std::wstring>& otherRoots) { return VolumeReader().OpenVolumes(otherRoots); }
 int ScanVolumes() { return VolumeReader().ScanVolumes(); }
 const wchar_t* BuildFilePath(size_t i, bool& hidden) { return VolumeReader().BuildFilePath(i, hidden); }
+std::wstring_view ScannedFilePath(size_t i, bool& hidden) { return VolumeReader().scanState().FilePath(i, hidden); }
 void ReleaseScanData() { VolumeReader().ReleaseScanData(); }
 void ReleaseScannedFilesBefore(size_t i) { VolumeReader().ReleaseFilesBefore(i); }
 size_t ScannedFileCount() { return VolumeReader().FileCount(); }
+size_t ScannedFileRecordCount() { return VolumeReader().scanState().FileRecordCount(); }

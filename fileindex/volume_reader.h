@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileindex/folder_lister.h"
@@ -28,10 +29,14 @@ public:
     int OpenVolumes(std::vector<std::wstring>& otherRoots);
     // Reads every fixed NTFS volume into the scan state.
     int ScanVolumes();
+    // Files the filter refuses by their folded name are left out of the scan
+    // state; their records are still counted.
+    void SetFileFilter(CScanState::FileFilter filter) { scan_.SetFileFilter(std::move(filter)); }
     const wchar_t* BuildFilePath(size_t i, bool& hidden) { return scan_.BuildFilePath(i, hidden); }
     void ReleaseScanData() { scan_.Release(); }
     // The records of files below `i` are not needed any more.
     void ReleaseFilesBefore(size_t i) { scan_.ReleaseFilesBefore(i); }
+    // The files kept, which BuildFilePath numbers.
     size_t FileCount() const { return scan_.FileCount(); }
 
     const std::vector<std::wstring>& ntfsRoots() const { return ntfsRoots_; }
@@ -70,6 +75,9 @@ void SetVolumeReaderForTesting(CVolumeReader* reader);
 int OpenVolumes(std::vector<std::wstring>& otherRoots);
 int ScanVolumes();
 const wchar_t* BuildFilePath(size_t i, bool& hidden);
+std::wstring_view ScannedFilePath(size_t i, bool& hidden);
 void ReleaseScanData();
 void ReleaseScannedFilesBefore(size_t i);
 size_t ScannedFileCount();
+// Every file record read, kept or not.
+size_t ScannedFileRecordCount();

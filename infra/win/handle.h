@@ -109,6 +109,11 @@ struct hmodule_traits {
     static HMODULE empty() noexcept { return nullptr; }
     static void close(HMODULE h) noexcept { ::FreeLibrary(h); }
 };
+struct virtual_traits {  // whole regions of VirtualAlloc, given back to the system at once
+    using type = void*;
+    static void* empty() noexcept { return nullptr; }
+    static void close(void* p) noexcept { ::VirtualFree(p, 0, MEM_RELEASE); }
+};
 struct heap_traits {
     using type = HANDLE;
     static HANDLE empty() noexcept { return nullptr; }
@@ -129,5 +134,6 @@ using unique_hmenu = unique_any<hmenu_traits>;
 using unique_himagelist = unique_any<himagelist_traits>;
 using unique_hmodule = unique_any<hmodule_traits>;
 using unique_heap = unique_any<heap_traits>;
+using unique_virtual = unique_any<virtual_traits>;
 
 }  // namespace win

@@ -130,16 +130,20 @@ start_storing() {
   return 0
 }
 
+# A pass that ended between the look at the log and the stop stored every
+# file and rightly wrote the scan's time: the log says so with its timings.
+finished() { log | grep -qF 'log=&IndexFileName='; }
+
 stopped=
 for try in 1 2 3; do
   rm -rf "$data"
   settings "dump_file_list=1"
   if start_storing; then
     kill_now
-    stopped=1
-    break
+    finished || { stopped=1; break; }
+  else
+    close
   fi
-  close
 done
 [ -n "$stopped" ] || { echo "SKIP: every scan was stored before it could be stopped"; exit 77; }
 scan_written && fail "the scan's time was written before its files were stored"
@@ -152,15 +156,25 @@ if start_storing; then
   "$WINE64" "$QUENDO_BIN/winctl.exe" send quendo 0x16 1 0x80000000 >/dev/null 2>&1
   [ -z "$(journals)" ] || fail "journal left after WM_ENDSESSION: $(journals)"
   kill_now  # the system ends the process once the session ends
-  scan_written && fail "the scan's time was written before its files were stored"
-  echo "session ended while storing: $(tree_rows) of $files rows stored, no journal left"
+  if finished; then
+    echo "the second scan ended before WM_ENDSESSION came"
+  else
+    scan_written && fail "the scan's time was written before its files were stored"
+    echo "session ended while storing: $(tree_rows) of $files rows stored, no journal left"
+  fi
 else
   close
   echo "the second scan ended before WM_ENDSESSION could be sent"
 fi
 
+# A second scan that ended on its own wrote its time: this start has no
+# scan to do, and the tree must be there already.
+due=1
+scan_written && due=
 start
-wait_log 'log=&IndexFileName=' 1200 || fail "the scan after the interruptions did not end"
+if [ -n "$due" ]; then
+  wait_log 'log=&IndexFileName=' 1200 || fail "the scan after the interruptions did not end"
+fi
 close
 [ -z "$(journals)" ] || fail "journal left after a clean exit: $(journals)"
 scan_written || fail "no scan time written after a complete scan"

@@ -251,6 +251,58 @@ TEST_F(ScheduleTest, RecentShortcutsStoreFilesAndFolders) {
     EXPECT_NE(std::find(folders.begin(), folders.end(), LowerKeepWide(folder)), folders.end());
 }
 
+// A scan's rows go to the storing thread in parts while the files are
+// classified; the tables end as one batch of the same paths in enumeration
+// order would leave them, and the names in memory hold what a load of the
+// tables gives, in the same order.
+TEST_F(ScheduleTest, AScanStoredInPartsEndsAsOneBatchWould) {
+    std::vector<std::string> outputs;
+    std::deque<PendingEntry> documents, pictures;
+    std::vector<int> documentFlags, pictureFlags;
+    uint64_t reference = 1000;
+    for (int b = 0; b < 19; ++b) {
+        UsnBuffer c(reference + 5000);
+        if (b == 0) {
+            for (int d = 0; d < 30; ++d) c.Dir(100 + d, 5, L"Dir" + std::to_wstring(d));
+        }
+        for (int i = 0; i < 5000; ++i, ++reference) {
+            int n = b * 5000 + i;
+            std::wstring folder = L"dir" + std::to_wstring(n % 30);
+            bool picture = n % 19 == 0;
+            std::wstring name = L"File" + std::to_wstring(n) + (picture ? L".JPG" : L".doc");
+            bool hidden = n % 7 == 0;
+            c.File(reference, 100 + n % 30, name, hidden ? FILE_ATTRIBUTE_HIDDEN : 0);
+            (picture ? pictures : documents).push_back({L"c:\\" + folder + L"\\" + LowerKeepWide(name), 0});
+            (picture ? pictureFlags : documentFlags).push_back(hidden ? 1 : 0);
+        }
+        outputs.push_back(c.bytes());
+    }
+    ASSERT_GT(documents.size(), 80004u) << "the rows reach a third table";
+    UseVolume(outputs);
+    ASSERT_EQ(CatalogPass(), 0);
+    std::set<std::string> scanned = AllRows();
+    auto named = [](const wchar_t* category) {
+        std::vector<std::string> rows;
+        NameTable* names = CFileIndex::Instance().Names(CFileIndex::Instance().Database(category));
+        for (const NameHit& hit : names->Find("file", false, true, 200000)) {
+            rows.push_back(std::to_string(hit.table) + "|" + std::to_string(hit.id) + "|" + hit.path);
+        }
+        return rows;
+    };
+    std::vector<std::string> scannedNames = named(L"document");
+
+    for (const wchar_t* category : kFileCategories) {
+        for (int t = 0; t < 5; ++t) ExecuteSql(db(category), ("delete from fileindex" + std::to_string(t)).c_str());
+    }
+    CFileIndex::Instance().OpenDatabases();
+    int32_t counter = 0;
+    ASSERT_EQ(InsertRecords(db(L"document"), documents, &documentFlags, counter), 0);
+    ASSERT_EQ(InsertRecords(db(L"picture"), pictures, &pictureFlags, counter), 0);
+    EXPECT_EQ(AllRows(), scanned);
+    CFileIndex::Instance().OpenDatabases();
+    EXPECT_EQ(named(L"document"), scannedNames);
+}
+
 // One folder tree read both ways gives the same rows: the listing enters the
 // user's profile, Program Files and the Windows folder like the journal, and
 // leaves the decision about each file to the classifier; only the recycle

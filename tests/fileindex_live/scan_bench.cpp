@@ -1,10 +1,13 @@
-// Prints how fast a full scan goes through the real code: journal buffers of a
-// synthetic volume of 1,000,000 files in 100,000 folders (or the number of
-// files given, with a tenth as many folders) are handed to the reader through
-// its device seam, then every path is built, classified and stored in
-// chunks, the record buffers handed back as the catalog pass does
-// ("--whole-lists" does it the way earlier builds did, for comparison). With a folder argument it times
-// the folder listing that reads volumes whose journal cannot be used.
+// Prints how fast a full scan goes through the real code, and the memory it
+// takes: journal buffers of a synthetic volume of 1,000,000 files in 100,000
+// folders (or the number of files given, with a tenth as many folders) are
+// handed to the reader through its device seam by the schedule's own scan,
+// then the catalog pass classifies and stores every file. "--whole-lists"
+// does the pass the way earlier builds did, for comparison: every journal
+// buffer kept until the pass ends, one list of wide paths per category for
+// the whole volume, each category stored in one call once all are classified.
+// With a folder argument it times the folder listing that reads volumes
+// whose journal cannot be used.
 
 #include <windows.h>
 #include <psapi.h>
@@ -22,6 +25,7 @@
 
 #include "fileindex/file_index.h"
 #include "fileindex/index_database.h"
+#include "fileindex/index_schedule.h"
 #include "fileindex/scan_state.h"
 #include "fileindex/usn_record.h"
 #include "fileindex/volume_device.h"
@@ -34,20 +38,31 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
+double Mb(size_t bytes) { return bytes / 1048576.0; }
+
 const wchar_t* const kExtensions[] = {L".doc", L".txt", L".jpg", L".mp3", L".cpp", L".exe", L".dll", L".pdf",
                                       L".png", L".xlsx", L".h", L".dat", L".avi", L".log", L".py", L".ini"};
 
+size_t WorkingSet(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+    return peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize;
+}
+
 // Folder k (reference 16 + k) hangs below folder (k - 1) / 10, the first ten
 // below the root: a tree five to six levels deep. File j (reference
-// 16 + folders + j) lies in folder j % folders.
+// 16 + folders + j) lies in folder j % folders. The working set is read when
+// the last answer has been given, which ends the reading.
 class SyntheticVolume final : public IVolumeDevice {
 public:
-    explicit SyntheticVolume(uint64_t fileCount)
-        : files(fileCount), folders(fileCount / 10 > 10 ? fileCount / 10 : 10) {}
+    SyntheticVolume(uint64_t fileCount, bool keepBuffers)
+        : files(fileCount), folders(fileCount / 10 > 10 ? fileCount / 10 : 10), keepBuffers_(keepBuffers) {}
 
     const uint64_t files;
     const uint64_t folders;
     double generating = 0;
+    size_t workingSetAfterReading = 0;
 
     DWORD LogicalDriveStrings(DWORD size, wchar_t* buffer) override {
         if (size < 5) return 5;
@@ -75,10 +90,23 @@ public:
         std::memcpy(&input, in, sizeof input);
         uint64_t next = input.StartFileReferenceNumber < 16 ? 16 : input.StartFileReferenceNumber;
         if (next >= 16 + folders + files) {
+            workingSetAfterReading = WorkingSet(false);
             ::SetLastError(ERROR_HANDLE_EOF);
             return false;
         }
-        uint8_t* bytes = static_cast<uint8_t*>(out);
+        *returned = static_cast<DWORD>(Generate(next, static_cast<uint8_t*>(out), outSize));
+        if (keepBuffers_) {
+            // As earlier builds kept every answer until the pass ended.
+            kept_.emplace_back(new uint8_t[outSize]);
+            std::memcpy(kept_.back().get(), out, *returned);
+        }
+        generating += Seconds(start, Clock::now());
+        return true;
+    }
+    void ReleaseKeptBuffers() { kept_.clear(); }
+
+private:
+    size_t Generate(uint64_t next, uint8_t* bytes, size_t size) {
         size_t used = 8;
         wchar_t name[40];
         for (; next < 16 + folders + files; ++next) {
@@ -97,71 +125,24 @@ public:
                 length = swprintf(name, 40, L"文件 Report_%llu%ls", static_cast<unsigned long long>(j),
                                   kExtensions[j % 16]);
             }
-            if (usn::RecordSize(length) > outSize - used) break;
+            if (usn::RecordSize(length) > size - used) break;
             used += usn::Write(bytes + used, next, parent, attributes, name, length);
         }
         std::memcpy(bytes, &next, 8);
-        *returned = static_cast<DWORD>(used);
-        generating += Seconds(start, Clock::now());
-        return true;
+        return used;
     }
+
+    bool keepBuffers_;
+    std::vector<std::unique_ptr<uint8_t[]>> kept_;
 };
 
-double PeakWorkingSetMb() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PeakWorkingSetSize / 1048576.0;
-}
-
-void ScanPass(uint64_t files, bool wholeLists) {
-    ScratchDataFolder data;
+// The catalog pass of earlier builds: every path of the volume waits as a
+// wide string in its category's list, and each list is stored in one call.
+size_t WholeListsPass(CVolumeReader& reader) {
     CFileIndex& index = CFileIndex::Instance();
-    index.BuildExtensionTable();
-    index.SetListsForTesting({}, {}, {});
-    index.OpenDatabases();
-    SyntheticVolume device(files);
-    CVolumeReader reader(device);
-    std::vector<std::wstring> others;
-    reader.OpenVolumes(others);
-
-    auto t0 = Clock::now();
-    reader.ScanVolumes();
-    auto t1 = Clock::now();
-    size_t built = 0;
-    for (size_t i = 0; i < reader.FileCount(); ++i) {
-        bool isHidden = false;
-        if (reader.BuildFilePath(i, isHidden)) ++built;
-    }
-    double buildSeconds = Seconds(t1, Clock::now());
-    t1 = Clock::now();
-    // As the catalog pass does it: a chunk of files classified, then stored;
-    // "--whole-lists" classifies the whole volume first and keeps the
-    // buffers, as earlier builds did.
-    const size_t chunk = wholeLists ? reader.FileCount() + 1 : 65536;
     std::map<std::wstring, std::deque<PendingEntry>> pending;
     std::map<std::wstring, std::vector<int>> hidden;
-    std::map<std::wstring, std::unique_ptr<CategoryWriter>> writers;
-    double classifying = 0, storing = 0;
-    size_t stored = 0;
-    auto store = [&] {
-        auto from = Clock::now();
-        for (auto& [category, entries] : pending) {
-            auto& writer = writers[category];
-            if (!writer) writer = std::make_unique<CategoryWriter>(index.Database(category));
-            stored += entries.size();
-            writer->Store(entries, &hidden[category], index.insertedCounter());
-        }
-        storing += Seconds(from, Clock::now());
-    };
-    auto from = Clock::now();
     for (size_t i = 0; i < reader.FileCount(); ++i) {
-        if (i % chunk == 0 && i > 0) {
-            reader.ReleaseFilesBefore(i);
-            classifying += Seconds(from, Clock::now());
-            store();
-            from = Clock::now();
-        }
         bool isHidden = false;
         const wchar_t* path = reader.BuildFilePath(i, isHidden);
         if (!path) continue;
@@ -171,30 +152,85 @@ void ScanPass(uint64_t files, bool wholeLists) {
         pending[category].push_back(PendingEntry{std::move(text), score});
         hidden[category].push_back(isHidden ? 1 : 0);
     }
-    if (!wholeLists) reader.ReleaseFilesBefore(reader.FileCount());
-    classifying += Seconds(from, Clock::now());
-    store();
-    writers.clear();
-    auto t3 = Clock::now();
-    double peak = PeakWorkingSetMb();
-    reader.ReleaseScanData();
+    size_t rows = 0;
+    for (const wchar_t* category : {L"software", L"video", L"document", L"music", L"picture", L"other"}) {
+        rows += pending[category].size();
+        InsertRecords(index.Database(category), pending[category], &hidden[category], index.insertedCounter());
+    }
+    return rows;
+}
+
+size_t NameBytes(size_t& rows) {
+    CFileIndex& index = CFileIndex::Instance();
+    size_t bytes = 0;
+    rows = 0;
+    for (const wchar_t* category : kFileCategories) {
+        if (NameTable* names = index.Names(index.Database(category))) {
+            bytes += names->bytes();
+            rows += names->rows();
+        }
+    }
+    return bytes;
+}
+
+void ScanPass(uint64_t files, bool wholeLists) {
+    ScratchDataFolder data;
+    CFileIndex& index = CFileIndex::Instance();
+    index.BuildExtensionTable();
+    index.SetListsForTesting({}, {}, {});
+    index.OpenDatabases();
+    SyntheticVolume device(files, wholeLists);
+    CVolumeReader reader(device);
+    std::vector<std::wstring> others;
+    reader.OpenVolumes(others);
+    SetVolumeReaderForTesting(&reader);
+    ResetScheduleForTesting();
+
+    auto t0 = Clock::now();
+    size_t rows = 0;
+    if (wholeLists) {
+        reader.ScanVolumes();
+    } else {
+        ScanIfDue();
+    }
+    auto t1 = Clock::now();
+    size_t readingPeak = WorkingSet(true);
+    size_t kept = reader.FileCount();
+    size_t scanBytes = reader.scanState().bytes();
+    if (wholeLists) {
+        rows = WholeListsPass(reader);
+        device.ReleaseKeptBuffers();
+        reader.ReleaseScanData();
+    } else {
+        int32_t before = index.insertedCounter();
+        ClassifyAndStore();
+        rows = static_cast<size_t>(index.insertedCounter() - before);
+    }
+    auto t2 = Clock::now();
+    size_t peak = WorkingSet(true);
+    size_t nameRows = 0;
+    size_t names = NameBytes(nameRows);
+    SetVolumeReaderForTesting(nullptr);
     index.CloseDatabases();
 
     double read = Seconds(t0, t1) - device.generating;
-    std::printf("synthetic volume: %llu files in %llu folders, record buffers %s\n",
-                static_cast<unsigned long long>(device.files), static_cast<unsigned long long>(device.folders),
-                wholeLists ? "kept, one list per category for the whole volume"
-                           : "released, classified and stored in chunks of 65,536 files");
+    double catalog = Seconds(t1, t2);
+    double whole = read + catalog;
+    std::printf("synthetic volume: %llu files in %llu folders, %s\n", static_cast<unsigned long long>(device.files),
+                static_cast<unsigned long long>(device.folders),
+                wholeLists ? "the earlier way: journal buffers kept, one list per category for the whole volume"
+                           : "as the program does it now");
     std::printf("  generating the journal buffers (not counted): %.3f s\n", device.generating);
-    std::printf("  ScanVolumes (records, folder paths):  %.3f s\n", read);
-    std::printf("  BuildFilePath for %zu files:        %.3f s\n", built, buildSeconds);
-    std::printf("  reading and path building:            %.0f files/s\n", built / (read + buildSeconds));
-    std::printf("  paths again, Classify, pending lists: %.3f s\n", classifying);
-    std::printf("  storing %zu rows:                   %.3f s\n", stored, storing);
-    double whole = Seconds(t0, t3) - device.generating - buildSeconds;
-    std::printf("  whole scanning pass (one path build): %.0f files/s (%.3f s)\n", built / whole, whole);
-    std::printf("  peak working set:                     %.1f MB (%.1f bytes per file)\n", peak,
-                peak * 1048576.0 / static_cast<double>(device.files));
+    std::printf("  reading (records, folder paths):      %.3f s, %zu files kept, scan state %.1f MB\n", read, kept,
+                Mb(scanBytes));
+    std::printf("    working set: %.1f MB when the last answer came, peak so far %.1f MB\n",
+                Mb(device.workingSetAfterReading), Mb(readingPeak));
+    std::printf("  classifying and storing %zu rows:   %.3f s\n", rows, catalog);
+    std::printf("  names in memory:                      %.1f MB for %zu rows (%.1f bytes per row)\n", Mb(names),
+                nameRows, nameRows ? static_cast<double>(names) / nameRows : 0.0);
+    std::printf("  whole scanning pass:                  %.0f files/s (%.3f s)\n", device.files / whole, whole);
+    std::printf("  peak working set:                     %.1f MB (%.1f bytes per file)\n", Mb(peak),
+                static_cast<double>(peak) / static_cast<double>(device.files));
 }
 
 void ListingPass(const std::wstring& tree) {

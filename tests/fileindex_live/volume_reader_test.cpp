@@ -155,39 +155,74 @@ TEST(VolumeReader, PathsAreFoldedAndBuiltAcrossBuffers) {
     EXPECT_EQ(reader.scanState().PathCount(), 0u);
 }
 
-// The catalog pass hands buffers back as it goes: a buffer goes once none of
-// its files is ahead, and the files after it keep paths whose folders were
-// read from the buffers already gone.
-TEST(VolumeReader, BuffersGoOnceTheirFilesArePassed) {
+// The catalog pass hands the file blocks back as it goes: a block goes once
+// none of its files is ahead, and the files after it keep their paths, asked
+// for in any order.
+TEST(VolumeReader, BlocksGoOnceTheirFilesArePassed) {
     FakeVolumeDevice device;
-    UsnBuffer first(300), second(600), third(900);
-    first.Dir(100, 5, L"Work").File(201, 100, L"a.doc");
-    second.File(202, 100, L"b.doc").File(203, 100, L"c.doc");
-    third.Dir(101, 100, L"Q1").File(204, 101, L"d.doc");
-    device.drives[L'C'].outputs = {first.bytes(), second.bytes(), third.bytes()};
+    std::vector<std::string> outputs;
+    const std::wstring padding(100, L'x');
+    auto name = [&](int i) { return padding + std::to_wstring(i) + L".doc"; };
+    for (int b = 0; b < 4; ++b) {
+        UsnBuffer buffer(100 + 1000 * (b + 1));
+        if (b == 0) buffer.Dir(10, 5, L"Work").Dir(11, 10, L"Q1");
+        for (int i = 1000 * b; i < 1000 * (b + 1); ++i) buffer.File(100 + i, i % 2 ? 11 : 10, name(i));
+        outputs.push_back(buffer.bytes());
+    }
+    device.drives[L'C'].outputs = outputs;
     CVolumeReader reader(device);
     std::vector<std::wstring> others;
     reader.OpenVolumes(others);
     reader.ScanVolumes();
-    ASSERT_EQ(reader.FileCount(), 4u);
-    size_t buffers = reader.scanState().BufferCount();
+    ASSERT_EQ(reader.FileCount(), 4000u);
+    // About 110 characters a record: the blocks end after files 1189, 2369 and 3549.
+    ASSERT_EQ(reader.scanState().BlockCount(), 4u);
+    auto path = [&](size_t i) {
+        bool hidden = false;
+        const wchar_t* p = reader.BuildFilePath(i, hidden);
+        return std::wstring(p ? p : L"(null)");
+    };
+    auto expected = [&](int i) { return std::wstring(i % 2 ? L"c:\\work\\q1\\" : L"c:\\work\\") + name(i); };
 
+    reader.ReleaseFilesBefore(1500);
+    EXPECT_EQ(reader.scanState().BlockCount(), 3u) << "the first block only";
+    EXPECT_EQ(path(1499), L"(null)");
+    for (int i : {3001, 1500, 2369, 2370, 3550, 3549, 1501, 3999}) EXPECT_EQ(path(i), expected(i)) << i;
     reader.ReleaseFilesBefore(2);
-    EXPECT_EQ(reader.scanState().BufferCount(), buffers - 2) << "the root's and the first output's";
-    bool hidden = false;
-    EXPECT_EQ(reader.BuildFilePath(1, hidden), nullptr);
-    const wchar_t* c = reader.BuildFilePath(2, hidden);
-    EXPECT_EQ(std::wstring(c ? c : L"(null)"), L"c:\\work\\c.doc");
-    const wchar_t* d = reader.BuildFilePath(3, hidden);
-    EXPECT_EQ(std::wstring(d ? d : L"(null)"), L"c:\\work\\q1\\d.doc");
-
-    reader.ReleaseFilesBefore(1);
-    EXPECT_NE(reader.BuildFilePath(2, hidden), nullptr) << "a lower mark gives nothing back";
-    reader.ReleaseFilesBefore(99);
-    EXPECT_EQ(reader.scanState().BufferCount(), 0u);
-    EXPECT_EQ(reader.BuildFilePath(3, hidden), nullptr);
+    EXPECT_EQ(path(1500), expected(1500)) << "a lower mark gives nothing back";
+    reader.ReleaseFilesBefore(99999);
+    EXPECT_EQ(reader.scanState().BlockCount(), 0u);
+    EXPECT_EQ(path(3999), L"(null)");
     reader.ReleaseScanData();
     EXPECT_EQ(reader.FileCount(), 0u);
+}
+
+// Files the filter refuses never take room, wherever they lie among the kept
+// ones; their records still count, in the log too.
+TEST(VolumeReader, FilteredFilesAreCountedButNotKept) {
+    FakeVolumeDevice device;
+    UsnBuffer first(300), second(900);
+    first.Dir(100, 5, L"Work").File(201, 100, L"a.DLL").File(202, 100, L"Plan.DOC", FILE_ATTRIBUTE_HIDDEN);
+    second.File(203, 100, L"b.dll").File(204, 5, L"c.doc").File(205, 100, L"d.log");
+    device.drives[L'C'].outputs = {first.bytes(), second.bytes()};
+    CVolumeReader reader(device);
+    std::vector<std::wstring> names;
+    reader.SetFileFilter([&](std::wstring_view name) {
+        names.emplace_back(name);
+        return name.size() > 4 && name.substr(name.size() - 4) == L".doc";
+    });
+    std::vector<std::wstring> others;
+    reader.OpenVolumes(others);
+    std::string log = CaptureLog([&] { reader.ScanVolumes(); });
+
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a.dll", L"plan.doc", L"b.dll", L"c.doc", L"d.log"}))
+        << "the filter reads folded names";
+    EXPECT_EQ(reader.FileCount(), 2u);
+    EXPECT_EQ(reader.scanState().FileRecordCount(), 5u);
+    std::set<std::wstring> hidden;
+    EXPECT_EQ(AllPaths(reader, &hidden), (std::set<std::wstring>{L"c:\\work\\plan.doc", L"c:\\c.doc"}));
+    EXPECT_EQ(hidden, std::set<std::wstring>{L"c:\\work\\plan.doc"});
+    EXPECT_NE(log.find("type=scandisk|files=5|"), std::string::npos) << log;
 }
 
 TEST(VolumeReader, EqualMftNumbersOnTwoVolumesStayApart) {

@@ -1,7 +1,6 @@
 #include "tests/support/scratch.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <fstream>
@@ -25,15 +24,42 @@ ScratchFolder::ScratchFolder() {
     ::CreateDirectoryW(path_.c_str(), nullptr);
 }
 
+namespace {
+
+// Walks the tree itself, through "\\?\" paths: the shell's delete, given a
+// tree with paths past MAX_PATH, empties the current folder under Wine.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = folder + L"\\" + name;
+            bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (folder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                RemoveTree(path);
+            } else if (folder) {
+                ::RemoveDirectoryW(path.c_str());
+            } else {
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(path.c_str());
+            }
+        } while (::FindNextFileW(find, &data));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+// Only a full path with a drive is removed: nothing relative to the current
+// folder, whatever a caller hands over.
 void RemoveFolderTree(const std::wstring& folder) {
-    std::wstring from = folder;
-    if (!from.empty() && from.back() == L'\\') from.pop_back();
-    from.push_back(L'\0');  // the list ends with two zeros
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    ::SHFileOperationW(&op);
+    std::wstring path = folder;
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return;
+    RemoveTree(L"\\\\?\\" + path);
 }
 
 ScratchFolder::~ScratchFolder() { RemoveFolderTree(path_); }

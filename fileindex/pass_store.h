@@ -1,0 +1,43 @@
+#pragma once
+// What one catalog pass holds on its way to the category databases: the rows
+// waiting per category, and a writer per category with the time its storing
+// took, so that a scan's categories can be stored part by part.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fileindex/index_database.h"
+#include "fileindex/row_batch.h"
+
+class CFileIndex;
+
+struct Pending {
+    RowBatch rows;
+    int failures = 0;  // commits that failed in a row
+};
+
+// By category name.
+using PendingLists = std::map<std::wstring, Pending, std::less<>>;
+
+struct PassStore {
+    struct Category {
+        std::unique_ptr<CategoryWriter> writer;
+        DWORD ms = 0;
+        size_t count = 0;
+        bool failed = false;  // a commit failed: the rest waits for the next pass
+    };
+    std::map<std::wstring, Category> categories;
+};
+
+// The order in which a pass stores its categories.
+extern const wchar_t* const kStoreOrder[6];
+
+// Classifies a folded path and adds it to its category's list: the entry of
+// that list, or null when the path is not indexed.
+PendingLists::value_type* TakePath(CFileIndex& index, std::wstring_view path, bool scanning, bool hidden,
+                                   PendingLists& pending);

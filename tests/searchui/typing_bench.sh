@@ -6,14 +6,25 @@
 # search off (as before it existed) and on, pinyin keywords of 1 to 8 letters
 # with it on. Prints the median, the 95th percentile and the maximum per
 # category.
-#   tests/searchui/typing_bench.sh <build folder> [rows] [loading]
+#   tests/searchui/typing_bench.sh <build folder> [rows] [loading] [files]
 # With "loading" the typing starts as soon as the window is up, while the
 # names are still being read into memory; the log's load records show when
-# each category was complete.
+# each category was complete. With "files" every row's file exists (empty),
+# so that rows pass the existence check and the list fills and paints as on
+# a user's disk; without it every row is dropped as gone and each keystroke
+# shows the not-found row.
 set -u
 build=$(cd "$1" && pwd)
 rows=${2:-200000}
-during_load=${3:-}
+during_load=
+with_files=
+for option in "${@:3}"; do
+  case "$option" in
+  loading) during_load=loading ;;
+  files) with_files=files ;;
+  *) echo "unknown option $option" >&2; exit 2 ;;
+  esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 state=$build/wine
 "$here/../wine/session.sh" start "$state"
@@ -28,8 +39,10 @@ data="$WINEPREFIX/drive_c/users/$(whoami)/quendo"
 mkdir -p "$install"
 cp -r "$bin"/{quendo.exe,runas.exe,nicsnap.dll,sealkit.dll,skin} "$install/"
 rm -rf "$data" && mkdir -p "$data"
-python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc chinese
-python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe chinese
+files=${with_files:+$WINEPREFIX/drive_c}
+rm -rf "$WINEPREFIX/drive_c/users/bench"
+python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc chinese $files
+python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe chinese $files
 write_ini() {  # category pinyin_search
   printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nlast_scan_timestamp=%s\r\n' \
     "$1" "$2" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
@@ -120,7 +133,7 @@ by_length() {  # label "first last" category
       print line
     }'
 }
-echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}"
+echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}${with_files:+ (the file of every row exists)}"
 # When each category's names were complete, against the first and last search.
 log | awk '/^log=begin OnEditings / && !f { split($0, a, "timestamp="); f = a[2] }
   /^log=end OnEditings / { split($0, a, "timestamp="); l = a[2] }
@@ -142,4 +155,4 @@ figures "software literal, search only, pinyin off" "$sw_before" software search
 figures "software literal, search only, pinyin on " "$sw_literal" software search
 winctl close quendo
 wait "$pid"
-rm -rf "$install"
+rm -rf "$install" "$WINEPREFIX/drive_c/users/bench"

@@ -356,8 +356,8 @@ void NameTable::Collect(std::string_view keyword, bool prefix, Accept accept) co
 }
 
 // Calls accept(row) for every row that `wanted` lets through and whose
-// readings spell the keyword, in row order; a test of one mask spares most
-// rows the matching.
+// readings spell the keyword, in row order. A test of one mask spares most
+// rows the matching, and `wanted` the rows that could not be picked anyway.
 template <typename Wanted, typename Accept>
 void NameTable::CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Wanted wanted, Accept accept) const {
     for (uint32_t i = 0; i < rows_.size(); ++i) {
@@ -382,16 +382,33 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
         picks[table].Offer(i, PriorityOf(i));
         if (pinyin) literal[i] = true;
     });
-    // Rows only the readings find, picked apart and merged in after.
+    std::vector<std::vector<uint32_t>> literalRows;
+    for (TopRows& pick : picks) literalRows.push_back(pick.Sorted());
+    // Rows only the readings find, picked apart and merged in after. A row
+    // enters only above the last literal row of a full table (which wins
+    // ties) and above the rows it already holds, so that most rows are
+    // turned away by their priority before any matching.
     std::vector<TopRows> spelt(kTableCount, TopRows(pinyin ? perTable : 0));
     if (pinyin) {
+        std::vector<int64_t> above(kTableCount, INT64_MIN);
+        std::vector<bool> bounded(kTableCount, false);
+        for (int t = 0; t < kTableCount; ++t) {
+            bounded[t] = perTable > 0 && literalRows[t].size() >= perTable;
+            if (bounded[t]) above[t] = PriorityOf(literalRows[t].back());
+        }
         CollectPinyin(
-            *pinyin, prefix, [&](uint32_t i) { return !literal[i] && tableOf(i) >= 0; },
+            *pinyin, prefix,
+            [&](uint32_t i) {
+                int t = tableOf(i);
+                if (t < 0) return false;
+                int64_t priority = PriorityOf(i);
+                return (!bounded[t] || priority > above[t]) && spelt[t].MayTake(priority) && !literal[i];
+            },
             [&](uint32_t i) { spelt[tableOf(i)].Offer(i, PriorityOf(i)); });
     }
     std::vector<NameHit> hits;
     for (int t = 0; t < kTableCount; ++t) {
-        std::vector<uint32_t> a = picks[t].Sorted();
+        const std::vector<uint32_t>& a = literalRows[t];
         std::vector<uint32_t> b = spelt[t].Sorted();
         size_t i = 0;
         size_t j = 0;

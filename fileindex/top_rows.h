@@ -12,9 +12,12 @@ class TopRows {
 public:
     explicit TopRows(size_t keep) : keep_(keep) {}
 
+    // False when a row of this priority, offered now, cannot be among the
+    // best: an equal priority loses to every row kept, as they came first.
+    bool MayTake(int64_t priority) const { return keep_ != 0 && !(full_ && priority <= floor_); }
+
     void Offer(uint32_t row, int64_t priority) {
-        // An equal priority loses to every row kept: they came first.
-        if (keep_ == 0 || (full_ && priority <= floor_)) return;
+        if (!MayTake(priority)) return;
         kept_.push_back(Entry{priority, row});
         if (kept_.size() >= 2 * keep_ + 64) Prune();
     }

@@ -66,11 +66,17 @@ fi
 literal_words="report data music photo setup player backup travel"
 # Readings of the Chinese words of the names: whole, initials and mixed.
 pinyin_words="baogao sj yinyue zhaopian xiangmu yinyuehu hetong lvyou"
-type_words() {
+# With each whole keyword in the box the list's paint is timed from outside:
+# three repaints of the pop-up, each waited for (winctl paint).
+paints=$state/paints-$$
+: >"$paints"
+type_words() {  # words category
   xdotool windowfocus "$win"
   for w in $1; do
     xdotool type --delay 150 "$w"
     sleep 0.3
+    winctl paint quendo '#32770' 3 | sed "s/^/$2 /" >>"$paints"
+    xdotool windowfocus "$win"
     for _ in $(seq ${#w}); do xdotool key BackSpace; sleep 0.15; done
   done
 }
@@ -84,7 +90,7 @@ category_button() {  # pixels from the right edge
 # Each phase: its first and last log line.
 phase() {  # name words
   local from; from=$(lines)
-  type_words "$2"
+  type_words "$2" "${1%%_*}"
   sleep 1
   eval "$1=\"$from $(lines)\""
 }
@@ -153,6 +159,14 @@ by_length "software pinyin keywords    " "$sw_pinyin" software
 figures "software pinyin, search only " "$sw_pinyin" software search
 figures "software literal, search only, pinyin off" "$sw_before" software search
 figures "software literal, search only, pinyin on " "$sw_literal" software search
+# The paint that follows a keystroke's refill, from the repaints above.
+for c in doc sw; do
+  awk -v c="$c" '$1 == c { print $2 }' "$paints" | sort -n | awk -v c="$c" '
+    { d[++n] = $1 }
+    END { if (n) printf "%s list paint (pop-up with its rows): %d repaints, median %.1f ms, p95 %.1f ms, max %.1f ms\n",
+      c == "doc" ? "document" : "software", n, d[int((n - 1) * 0.5) + 1], d[int((n - 1) * 0.95) + 1], d[n] }'
+done
+rm -f "$paints"
 winctl close quendo
 wait "$pid"
 rm -rf "$install" "$WINEPREFIX/drive_c/users/bench"

@@ -168,7 +168,9 @@ std::vector<Pick> RankedInFull(const std::vector<NameRow>& rows, const std::stri
 
 // However literal and pinyin matches fall across the tables and their
 // priorities (ties, usage counts beyond 32 bits, hidden rows), the rows
-// picked are those of ranking every match in full.
+// picked are those of ranking every match in full: before the rows are put
+// in order of priority, once they are, and with rows stored, raised and
+// removed since.
 TEST(PinyinPicks, AgreeWithRankingEveryMatchInFull) {
     const std::vector<std::string> words = {"年度", "报告", "会议", "纪要", "重庆", "长城", "音乐", "nd", "report",
                                             "hy", "_", "2010", "bg", "jy", "Data", "数据", "ndbg"};
@@ -177,7 +179,7 @@ TEST(PinyinPicks, AgreeWithRankingEveryMatchInFull) {
     std::mt19937 random(5);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     std::vector<NameRow> rows;
-    for (int32_t id = 1; id <= 6000; ++id) {
+    for (int32_t id = 1; id <= 9000; ++id) {
         std::string name;
         for (size_t parts = 1 + pick(3); parts > 0; --parts) name += words[pick(words.size())];
         name += pick(2) ? ".docx" : ".txt";
@@ -185,19 +187,40 @@ TEST(PinyinPicks, AgreeWithRankingEveryMatchInFull) {
                                pick(6) == 0});
     }
     NameTable table;
-    table.Add(rows);
-    for (const char* keyword : {"n", "nd", "ndbg", "report", "hy", "hyjy", "cq", "zq", "yinyue", "yy", "bg", "data",
-                                "2010", "jy", "ndbgr"}) {
-        // A keyword without letters has no readings to match: it stays literal.
-        PinyinKeyword pinyin;
-        const bool spelt = pinyin.Prepare(keyword);
-        const bool prefix = std::string(keyword).size() == 1;
-        for (bool showHidden : {false, true}) {
-            std::vector<Pick> got;
-            for (const NameHit& hit : table.Find(keyword, prefix, showHidden, 16, spelt ? &pinyin : nullptr))
-                got.push_back(Pick{hit.table, hit.id, hit.literal});
-            EXPECT_TRUE(got == RankedInFull(rows, keyword, prefix, showHidden, pinyin))
-                << keyword << " hidden " << showHidden;
+    std::vector<NameRow> stored(rows.begin(), rows.begin() + 6000);
+    table.Add(stored);
+    auto expectAgreement = [&](const char* when) {
+        for (const char* keyword : {"n", "nd", "ndbg", "report", "hy", "hyjy", "cq", "zq", "yinyue", "yy", "bg", "data",
+                                    "2010", "jy", "ndbgr", "_", "%"}) {
+            // A keyword without letters has no readings to match: it stays literal.
+            PinyinKeyword pinyin;
+            const bool spelt = pinyin.Prepare(keyword);
+            const bool prefix = std::string(keyword).size() == 1;
+            for (bool showHidden : {false, true}) {
+                std::vector<Pick> got;
+                for (const NameHit& hit : table.Find(keyword, prefix, showHidden, 16, spelt ? &pinyin : nullptr))
+                    got.push_back(Pick{hit.table, hit.id, hit.literal});
+                EXPECT_TRUE(got == RankedInFull(stored, keyword, prefix, showHidden, pinyin))
+                    << when << ": " << keyword << " hidden " << showHidden;
+            }
         }
+    };
+    expectAgreement("as stored");
+    table.SettleOrder();
+    expectAgreement("in order");
+
+    std::vector<NameRow> more(rows.begin() + 6000, rows.end());
+    table.Add(more);
+    stored.insert(stored.end(), more.begin(), more.end());
+    for (size_t i = 0; i < 6000; i += 7) {
+        stored[i].priority += use;
+        table.SetPriority(stored[i].table, stored[i].id, stored[i].priority);
     }
+    for (size_t i = 3; i < stored.size(); i += 11) table.Remove(stored[i].table, stored[i].id);
+    for (size_t i = stored.size(); i-- > 3;) {
+        if ((i - 3) % 11 == 0) stored.erase(stored.begin() + static_cast<ptrdiff_t>(i));
+    }
+    expectAgreement("stored, raised and removed since");
+    table.SettleOrder();
+    expectAgreement("in order again");
 }

@@ -89,7 +89,7 @@ void PrintByLength(const char* label, const std::vector<std::string>& typed, con
 
 // The search of the names in memory as a keystroke runs it: the literal
 // pass, then with `pinyin` the pass over the readings; best of three.
-std::vector<double> SearchTimes(const NameTable& table, const std::vector<std::string>& typed, bool pinyin) {
+std::vector<double> SearchTimes(NameTable& table, const std::vector<std::string>& typed, bool pinyin) {
     std::vector<double> best(typed.size(), 1e9);
     for (int round = 0; round < 3; ++round) {
         for (size_t w = 0; w < typed.size(); ++w) {
@@ -116,8 +116,13 @@ void NameSearchFigures(const std::string& names, const std::vector<uint32_t>& st
             chunk.clear();
         }
     }
-    std::printf("names in memory: %zu rows, %.1f bytes per row\n", table.rows(),
-                static_cast<double>(table.bytes()) / static_cast<double>(table.rows()));
+    Clock::time_point t0 = Clock::now();
+    table.SettleOrder();
+    double orderMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    std::printf("names in memory: %zu rows, %.1f bytes per row; putting them in order of priority %.0f ms\n",
+                table.rows(), static_cast<double>(table.bytes()) / static_cast<double>(table.rows()), orderMs);
+    std::printf("memory per row for pinyin matching in the names: %.1f bytes (letter mask and order by priority)\n",
+                static_cast<double>(table.pinyinBytes()) / static_cast<double>(table.rows()));
     const std::vector<std::string> spelt = Typed(kKeywords, std::size(kKeywords));
     const std::vector<std::string> literal = Typed(kLiteralKeywords, std::size(kLiteralKeywords));
     PrintByLength("search of the names, pinyin keywords, pinyin on:", spelt, SearchTimes(table, spelt, true));
@@ -154,7 +159,7 @@ int main(int argc, char** argv) {
     std::printf("rows: %zu, with Chinese readings: %zu, average name %.1f bytes\n", rows, withReadings,
                 static_cast<double>(names.size()) / static_cast<double>(rows) - 1);
     std::printf("reading table compiled in: %zu bytes\n", PinyinTableBytes());
-    std::printf("memory per row for pinyin matching: %.1f bytes (one 4-byte letter mask a row), %.1f ms to compute\n",
+    std::printf("letter masks: %.1f bytes a row, %.1f ms to compute\n",
                 static_cast<double>(letters.size() * sizeof(uint32_t)) / static_cast<double>(rows), prepareMs);
     PinyinKeyword sample;
     sample.Prepare("nianduba");

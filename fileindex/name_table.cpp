@@ -1,6 +1,7 @@
 #include "fileindex/name_table.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "fileindex/byte_hash.h"
 #include "fileindex/like_pattern.h"
@@ -25,6 +26,11 @@ constexpr size_t kEarlyRaisesKept = 16384;
 // What one entry of a node-based map costs, roughly, for the figures.
 constexpr size_t kMapEntryBytes = 32;
 constexpr size_t kRecentFolders = 1024;
+// Rows an order may leave aside before it is made again: the searches look
+// at those one by one.
+constexpr size_t kLeftUnordered = 1024;
+// Rows read per taking of the lock while the order is made.
+constexpr uint32_t kOrderChunk = 65536;
 
 uint64_t RowKey(int table, int32_t id) { return (uint64_t(uint32_t(table)) << 32) | uint32_t(id); }
 
@@ -43,7 +49,15 @@ std::string_view ZeroEnded(const std::string& buffer, size_t offset) {
 
 }  // namespace
 
+NameTable::~NameTable() {
+    if (rebuilder_.joinable()) rebuilder_.join();
+}
+
 void NameTable::Clear() {
+    order_ = {};
+    orderedEnd_ = 0;
+    moved_.clear();
+    ++generation_;
     names_.clear();
     folders_.clear();
     codec_.Clear();
@@ -77,6 +91,7 @@ void NameTable::Load(sqlite3* db) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         Clear();
+        loading_ = true;
         rows_.reserve(expected);
         marks_.reserve(expected);
         Reindex(expected * 5 / 4 + 1024);
@@ -104,6 +119,11 @@ void NameTable::Load(sqlite3* db) {
         std::lock_guard<std::mutex> hold(lock_);
         text->shrink_to_fit();
     }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        loading_ = false;
+    }
+    RequestOrder();
 }
 
 void NameTable::Add(const std::vector<NameRow>& rows) {
@@ -162,6 +182,8 @@ int64_t NameTable::PriorityOf(uint32_t row) const {
 }
 
 void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
+    if (row < orderedEnd_ && PriorityOf(row) != priority) MarkMoved(row);
+    if (rebuilding_) movedWhileOrdering_.push_back(row);
     if (priority > INT32_MIN && priority <= INT32_MAX) {
         if (rows_[row].priority == kPriorityAside) bigPriorities_.erase(row);
         rows_[row].priority = static_cast<int32_t>(priority);
@@ -295,24 +317,14 @@ void NameTable::CompactIfSparse() {
     readingLetters_.swap(letters);
     bigPriorities_.swap(big);
     dead_ = 0;
+    // The rows have new numbers: they are put in order again.
+    for (uint8_t& mark : marks_) mark = static_cast<uint8_t>(mark & ~kMoved);
+    order_ = {};
+    orderedEnd_ = 0;
+    moved_.clear();
+    ++generation_;
     recentFolders_.assign(kRecentFolders, 0);
     Reindex(rows_.size() * 3 / 2 + 1024);
-}
-
-// Matches come in order of their place in names_: the search for the row
-// of the next one gallops on from the previous row instead of bisecting the
-// whole table. rows_[from] starts at or before `at`.
-uint32_t NameTable::RowAt(uint32_t from, size_t at) const {
-    size_t low = from;
-    size_t step = 1;
-    while (low + step < rows_.size() && rows_[low + step].name <= at) {
-        low += step;
-        step *= 2;
-    }
-    auto end = rows_.begin() + static_cast<ptrdiff_t>(std::min(low + step, rows_.size()));
-    auto after = std::upper_bound(rows_.begin() + static_cast<ptrdiff_t>(low), end, at,
-                                  [](size_t offset, const Row& row) { return offset < row.name; });
-    return static_cast<uint32_t>(after - rows_.begin()) - 1;
 }
 
 std::string NameTable::PathOf(uint32_t row) const {
@@ -322,86 +334,91 @@ std::string NameTable::PathOf(uint32_t row) const {
     return path;
 }
 
-// Calls accept(row) for every row whose name matches, living or not, in
-// row order.
-template <typename Accept>
-void NameTable::Collect(std::string_view keyword, bool prefix, Accept accept) const {
-    std::string key = FoldAsciiCase(keyword);
-    const char* names = names_.c_str();
-    if (HasLikeWildcard(key)) {
-        std::string pattern = prefix ? key + "%" : "%" + key + "%";
-        for (uint32_t i = 0; i < rows_.size(); ++i) {
-            if (LikeMatches(pattern, ZeroEnded(names_, rows_[i].name))) accept(i);
-        }
-    } else if (prefix && !key.empty()) {
-        // Each name ends in a zero byte, which the keyword never holds.
-        for (uint32_t i = 0; i < rows_.size(); ++i) {
-            const char* name = names + rows_[i].name;
-            if (name[0] == key[0] && std::char_traits<char>::compare(name, key.c_str(), key.size()) == 0) accept(i);
-        }
-    } else if (!key.empty() && key.find('\0') == std::string::npos) {
-        // One pass over all names at memory speed; a match cannot span two
-        // names because the keyword holds no zero byte.
-        const char* end = names + names_.size();
-        uint32_t row = 0;
-        for (const char* at = FindKey(names, end, key); at != end;) {
-            row = RowAt(row, static_cast<size_t>(at - names));
-            accept(row);
-            const char* next = row + 1 < rows_.size() ? names + rows_[row + 1].name : end;
-            at = FindKey(next, end, key);
-        }
-    } else if (key.empty()) {
-        for (uint32_t i = 0; i < rows_.size(); ++i) accept(i);
-    }
+void NameTable::MarkMoved(uint32_t row) {
+    if (row >= orderedEnd_ || (marks_[row] & kMoved)) return;
+    marks_[row] = static_cast<uint8_t>(marks_[row] | kMoved);
+    moved_.push_back(row);
 }
 
-// Calls accept(row) for every row that `wanted` lets through and whose
-// readings spell the keyword, in row order; a test of one mask spares most
-// rows the matching.
-template <typename Wanted, typename Accept>
-void NameTable::CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Wanted wanted, Accept accept) const {
-    for (uint32_t i = 0; i < rows_.size(); ++i) {
-        if (!pinyin.MayMatch(readingLetters_[i]) || !wanted(i)) continue;
-        if (pinyin.Matches(ZeroEnded(names_, rows_[i].name), prefix)) accept(i);
-    }
+bool NameTable::OrderIsStale() const {
+    size_t fresh = rows_.size() - orderedEnd_ + moved_.size();
+    return !loading_ && !rebuilding_ && fresh > std::max(kLeftUnordered, size_t{orderedEnd_} / 4);
 }
 
-std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
-                                     const PinyinKeyword* pinyin) const {
+void NameTable::RequestOrder() {
     std::lock_guard<std::mutex> hold(lock_);
-    auto tableOf = [&](uint32_t i) {
-        uint8_t mark = marks_[i];
-        unsigned table = mark & kTableBits;
-        return (mark & kAlive) && (showHidden || !(mark & kHidden)) && table < kTableCount ? int(table) : -1;
-    };
-    std::vector<TopRows> picks(kTableCount, TopRows(perTable));
-    std::vector<bool> literal(pinyin ? rows_.size() : 0);
-    Collect(keyword, prefix, [&](uint32_t i) {
-        int table = tableOf(i);
-        if (table < 0) return;
-        picks[table].Offer(i, PriorityOf(i));
-        if (pinyin) literal[i] = true;
-    });
-    // Rows only the readings find, picked apart and merged in after.
-    std::vector<TopRows> spelt(kTableCount, TopRows(pinyin ? perTable : 0));
-    if (pinyin) {
-        CollectPinyin(
-            *pinyin, prefix, [&](uint32_t i) { return !literal[i] && tableOf(i) >= 0; },
-            [&](uint32_t i) { spelt[tableOf(i)].Offer(i, PriorityOf(i)); });
+    if (!OrderIsStale()) return;
+    // A finished rebuild has left the lock for good: joining it here waits
+    // for nothing.
+    if (rebuilder_.joinable()) rebuilder_.join();
+    rebuilding_ = true;
+    movedWhileOrdering_.clear();
+    rebuilder_ = std::thread([this] { RebuildOrder(); });
+}
+
+// For tests and benchmarks, from one thread.
+void NameTable::SettleOrder() {
+    for (;;) {
+        std::thread running;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!rebuilding_) {
+                if (rows_.size() == orderedEnd_ && moved_.empty()) return;
+                rebuilding_ = true;
+                movedWhileOrdering_.clear();
+                break;
+            }
+            running = std::move(rebuilder_);
+        }
+        running.join();
     }
-    std::vector<NameHit> hits;
-    for (int t = 0; t < kTableCount; ++t) {
-        std::vector<uint32_t> a = picks[t].Sorted();
-        std::vector<uint32_t> b = spelt[t].Sorted();
-        size_t i = 0;
-        size_t j = 0;
-        while ((i < a.size() || j < b.size()) && i + j < perTable) {
-            bool takeLiteral = j == b.size() || (i < a.size() && PriorityOf(a[i]) >= PriorityOf(b[j]));
-            uint32_t row = takeLiteral ? a[i++] : b[j++];
-            hits.push_back(NameHit{marks_[row] & kTableBits, rows_[row].id, PriorityOf(row), PathOf(row), takeLiteral});
+    RebuildOrder();
+}
+
+// The snapshot is taken in chunks so that a search waits for one chunk at
+// most; rows whose priority changes meanwhile are marked moved once the
+// order is in place, and rows removed meanwhile are passed over by the
+// searches as dead.
+void NameTable::RebuildOrder() {
+    struct Ranked {
+        int64_t priority;
+        uint32_t row;
+    };
+    std::array<std::vector<Ranked>, kTables> ranked;
+    uint64_t generation = 0;
+    uint32_t end = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        generation = generation_;
+        end = static_cast<uint32_t>(rows_.size());
+    }
+    for (uint32_t from = 0; from < end; from += kOrderChunk) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (generation != generation_) break;
+        for (uint32_t i = from; i < std::min(end, from + kOrderChunk); ++i) {
+            uint8_t mark = marks_[i];
+            unsigned table = mark & kTableBits;
+            if ((mark & kAlive) && table < kTables) ranked[table].push_back(Ranked{PriorityOf(i), i});
         }
     }
-    return hits;
+    std::array<std::vector<uint32_t>, kTables> order;
+    for (int t = 0; t < kTables; ++t) {
+        std::sort(ranked[t].begin(), ranked[t].end(), [](const Ranked& a, const Ranked& b) {
+            return a.priority != b.priority ? a.priority > b.priority : a.row < b.row;
+        });
+        order[t].reserve(ranked[t].size());
+        for (const Ranked& r : ranked[t]) order[t].push_back(r.row);
+        ranked[t] = {};
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    rebuilding_ = false;
+    if (generation != generation_) return;
+    for (uint32_t row : moved_) marks_[row] = static_cast<uint8_t>(marks_[row] & ~kMoved);
+    moved_.clear();
+    order_ = std::move(order);
+    orderedEnd_ = end;
+    for (uint32_t row : movedWhileOrdering_) MarkMoved(row);
+    movedWhileOrdering_.clear();
 }
 
 size_t NameTable::rows() const {
@@ -409,10 +426,21 @@ size_t NameTable::rows() const {
     return rows_.size() - dead_;
 }
 
+size_t NameTable::OrderBytes() const {
+    size_t order = moved_.capacity();
+    for (const auto& rows : order_) order += rows.capacity();
+    return order * sizeof(uint32_t);
+}
+
+size_t NameTable::pinyinBytes() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return readingLetters_.capacity() * sizeof(uint32_t) + OrderBytes();
+}
+
 size_t NameTable::bytes() const {
     std::lock_guard<std::mutex> hold(lock_);
     return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
            marks_.capacity() + readingLetters_.capacity() * sizeof(uint32_t) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
-           (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes;
+           (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + OrderBytes();
 }

@@ -6,10 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +39,11 @@ struct NameRow {
 
 class NameTable {
 public:
+    NameTable() = default;
+    ~NameTable();
+    NameTable(const NameTable&) = delete;
+    NameTable& operator=(const NameTable&) = delete;
+
     // Replaces the contents with every row of the five tables. The rows
     // arrive in chunks: meanwhile Find answers from those already read and
     // waits at most for one chunk, never for the whole load.
@@ -58,17 +65,28 @@ public:
     // order.
     // With `pinyin`, names whose readings spell it match as well; in each
     // table they come after the literal matches of equal priority.
+    // Rows stored or raised since the rows were put in order by priority
+    // are looked at one by one; once they are many, the search has the
+    // order made again in the background.
     std::vector<NameHit> Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
-                              const PinyinKeyword* pinyin = nullptr) const;
+                              const PinyinKeyword* pinyin = nullptr);
+    // Puts every row in order now, waiting for an ordering under way: for
+    // tests and benchmarks, from one thread.
+    void SettleOrder();
 
     size_t rows() const;
     // Memory held, for the benchmark's figures.
     size_t bytes() const;
+    // Of that, what pinyin matching needs: the letter masks, and the rows'
+    // order by priority that lets its pass stop early.
+    size_t pinyinBytes() const;
 
 private:
+    static constexpr int kTables = 5;
     // The mark byte of a row: its table in the low bits, then its state.
-    // Bits 6 and 7 are free for later marks of a name (its script, say).
-    enum : uint8_t { kTableBits = 7, kAlive = 8, kHidden = 16, kWholePath = 32 };
+    // kMoved: its priority changed since the rows were put in order.
+    // Bit 7 is free for a later mark of a name (its script, say).
+    enum : uint8_t { kTableBits = 7, kAlive = 8, kHidden = 16, kWholePath = 32, kMoved = 64 };
     // Priorities that do not fit 32 bits (files the user opened) are kept
     // aside; this value in Row::priority points there.
     static constexpr int32_t kPriorityAside = INT32_MIN;
@@ -90,10 +108,31 @@ private:
     std::string PathOf(uint32_t row) const;
     void CompactIfSparse();
     uint32_t RowAt(uint32_t from, size_t at) const;
+
+    // The searches (name_search.cpp). A search first walks each table's
+    // rows in order of priority and stops once it holds its rows; a walk
+    // that finds too few on its way gives up for the pass over every row.
+    struct Search;
     template <typename Accept>
-    void Collect(std::string_view keyword, bool prefix, Accept accept) const;
+    void Collect(std::string_view key, bool prefix, uint32_t from, Accept accept) const;
     template <typename Wanted, typename Accept>
-    void CollectPinyin(const PinyinKeyword& pinyin, bool prefix, Wanted wanted, Accept accept) const;
+    void CollectPinyin(const PinyinKeyword& pinyin, bool prefix, uint32_t from, Wanted wanted, Accept accept) const;
+    bool FindLiteralByWalking(Search& search) const;
+    void FindLiteral(Search& search) const;
+    bool FindPinyinByWalking(Search& search, const std::vector<int64_t>& above,
+                             const std::vector<bool>& bounded) const;
+    void FindPinyin(Search& search) const;
+    bool NameHolds(uint32_t row, const Search& search) const;
+    bool Visible(uint32_t row, bool showHidden) const;
+
+    // The order of rows by priority: made again on a thread of its own,
+    // from a snapshot, once the rows added or moved since outnumber a share
+    // of the ordered ones, and not while the names load.
+    bool OrderIsStale() const;
+    void RequestOrder();
+    void RebuildOrder();
+    void MarkMoved(uint32_t row);
+    size_t OrderBytes() const;
 
     // Open addressing from (table, id) to a row number.
     size_t Bucket(int table, int32_t id) const;
@@ -118,4 +157,18 @@ private:
     std::string code_;  // scratch for StoreFolder
     // Raises of rows not handed over yet, by (table, id).
     std::unordered_map<uint64_t, int64_t> earlyRaises_;
+
+    // Per table, its rows below orderedEnd_ (as they were when ordered) by
+    // priority from the highest and, at equal priority, by row number. Rows
+    // from orderedEnd_ on and the rows of moved_ are looked at on their own.
+    std::array<std::vector<uint32_t>, kTables> order_;
+    uint32_t orderedEnd_ = 0;
+    std::vector<uint32_t> moved_;
+    bool loading_ = false;
+    // Raised by every change that renumbers the rows; an order built from an
+    // older snapshot is dropped.
+    uint64_t generation_ = 0;
+    bool rebuilding_ = false;
+    std::vector<uint32_t> movedWhileOrdering_;
+    std::thread rebuilder_;
 };

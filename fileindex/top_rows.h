@@ -1,8 +1,9 @@
 #pragma once
 // The best rows of one table during a search: highest priority first and,
-// among equal priorities, the row stored first. Rows are offered in the
-// order they were stored, so the pick needs no more than twice its size
-// whatever the number of matches.
+// among equal priorities, the row stored first (the lower row number). The
+// rows kept form a heap with the worst on top, so that whether a row can
+// still enter is known exactly after every offer, whatever order the rows
+// are offered in.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,19 +13,31 @@ class TopRows {
 public:
     explicit TopRows(size_t keep) : keep_(keep) {}
 
-    void Offer(uint32_t row, int64_t priority) {
-        // An equal priority loses to every row kept: they came first.
-        if (keep_ == 0 || (full_ && priority <= floor_)) return;
-        kept_.push_back(Entry{priority, row});
-        if (kept_.size() >= 2 * keep_ + 64) Prune();
+    // False when this row could not be among the best.
+    bool MayTake(uint32_t row, int64_t priority) const {
+        return keep_ != 0 && (heap_.size() < keep_ || Better(Entry{priority, row}, heap_.front()));
     }
 
+    void Offer(uint32_t row, int64_t priority) {
+        if (!MayTake(row, priority)) return;
+        if (heap_.size() == keep_) {
+            std::pop_heap(heap_.begin(), heap_.end(), Better);
+            heap_.back() = Entry{priority, row};
+        } else {
+            heap_.push_back(Entry{priority, row});
+        }
+        std::push_heap(heap_.begin(), heap_.end(), Better);
+    }
+
+    bool full() const { return keep_ != 0 && heap_.size() == keep_; }
+    size_t size() const { return heap_.size(); }
+
     // The rows kept, best first.
-    std::vector<uint32_t> Sorted() {
-        Prune();
-        std::sort(kept_.begin(), kept_.end(), Better);
+    std::vector<uint32_t> Sorted() const {
+        std::vector<Entry> entries = heap_;
+        std::sort(entries.begin(), entries.end(), Better);
         std::vector<uint32_t> rows;
-        for (const Entry& e : kept_) rows.push_back(e.row);
+        for (const Entry& e : entries) rows.push_back(e.row);
         return rows;
     }
 
@@ -36,16 +49,7 @@ private:
     static bool Better(const Entry& a, const Entry& b) {
         return a.priority != b.priority ? a.priority > b.priority : a.row < b.row;
     }
-    void Prune() {
-        if (kept_.size() <= keep_) return;
-        std::nth_element(kept_.begin(), kept_.begin() + static_cast<ptrdiff_t>(keep_ - 1), kept_.end(), Better);
-        kept_.resize(keep_);
-        floor_ = kept_.back().priority;
-        full_ = true;
-    }
 
     size_t keep_;
-    bool full_ = false;
-    int64_t floor_ = 0;
-    std::vector<Entry> kept_;
+    std::vector<Entry> heap_;  // with Better as "less", the worst row is on top
 };

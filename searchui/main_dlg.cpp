@@ -116,6 +116,7 @@ void CMainDlg::LayoutButtons() {
 void CMainDlg::CreateEdit() {
     RECT rect{ScaleX(30), ScaleY(30), ScaleX(630), ScaleY(60)};
     HWND edit = edit_.Create(hwnd_, rect);
+    edit_.ShareIcons(&popup_.list().icons());
     ::ShowWindow(edit, SW_SHOW);
     UiState().edit = edit;
 }

@@ -53,9 +53,6 @@ private:
     void MoveBy(int dx, int dy);
     void PollText();
     void OnVisibility(UINT windowPosFlags);
-    void FillSoftware(const std::wstring& text);
-    void FillFiles(const std::wstring& text, const std::wstring& category);
-    void InsertRow(int row, const std::wstring& text);
     void CloseProgram(bool waitForTray);
     bool OnMouse(UINT msg, LPARAM lp);
 

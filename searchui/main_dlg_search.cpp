@@ -6,6 +6,7 @@
 #include "catalog/software_search.h"
 #include "fileindex/index_search.h"
 #include "infra/diag_log.h"
+#include "searchui/list_refill.h"
 #include "searchui/main_dlg.h"
 #include "searchui/open_records.h"
 #include "searchui/result_store.h"
@@ -18,25 +19,7 @@ namespace {
 constexpr int kTopCount = 9;
 constexpr size_t kPollLimit = 1024;
 
-}  // namespace
-
-void CMainDlg::PollText() {
-    std::wstring text = EditText(kPollLimit);
-    if (text == lastText_) return;
-    lastText_ = std::move(text);
-    OnEditings();
-}
-
-void CMainDlg::InsertRow(int row, const std::wstring& text) {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = row;
-    item.pszText = const_cast<wchar_t*>(text.c_str());
-    ::SendMessageW(popup_.list().hwnd(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-}
-
-void CMainDlg::FillSoftware(const std::wstring& text) {
+std::vector<ResultEntry> SoftwareRows(const std::wstring& text) {
     std::vector<SoftwareHit> hits;
     if (text.empty() && ReadSettingInt(L"ShowHistory", 0) == 1) TopSoftware(kTopCount, hits);
     else if (!text.empty()) {
@@ -44,15 +27,12 @@ void CMainDlg::FillSoftware(const std::wstring& text) {
         SearchSoftware(text, hits);
         DiagLog(L"end CMainDlg::SearchSoftware");
     }
-    ResultStore& store = ResultStore::Instance();
-    for (size_t i = 0; i < hits.size(); ++i) {
-        const int row = static_cast<int>(i);
-        InsertRow(row, hits[i].name);
-        store.Add(row, hits[i].name, hits[i].target);
-    }
+    std::vector<ResultEntry> rows;
+    for (SoftwareHit& hit : hits) rows.push_back(ResultEntry{std::move(hit.name), std::move(hit.target)});
+    return rows;
 }
 
-void CMainDlg::FillFiles(const std::wstring& text, const std::wstring& category) {
+std::vector<ResultEntry> FileRows(const std::wstring& text, const std::wstring& category) {
     std::vector<std::wstring> paths;
     if (text.empty()) {
         if (ReadSettingInt(L"ShowHistory", 0) == 1 && category != L"video" && category != L"none")
@@ -62,37 +42,36 @@ void CMainDlg::FillFiles(const std::wstring& text, const std::wstring& category)
         SearchCategory(text, category, paths);
         DiagLog(L"end CMainDlg::SearchCategory");
     }
-    ResultStore& store = ResultStore::Instance();
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const int row = static_cast<int>(i);
-        const std::wstring name = FileNameOf(paths[i]);
-        InsertRow(row, name);
-        store.Add(row, name, paths[i]);
-    }
+    std::vector<ResultEntry> rows;
+    for (std::wstring& path : paths) rows.push_back(ResultEntry{FileNameOf(path), std::move(path)});
+    return rows;
+}
+
+}  // namespace
+
+void CMainDlg::PollText() {
+    std::wstring text = EditText(kPollLimit);
+    if (text == lastText_) return;
+    lastText_ = std::move(text);
+    OnEditings();
 }
 
 void CMainDlg::OnEditings() {
     const std::wstring text = EditText(kPollLimit);
     const std::wstring category = ReadSettingString(L"SearchType", L"none");
     DiagLog(L"begin OnEditings " + text + L" " + category);
-    ResultStore::Instance().Clear();
-    HWND list = popup_.list().hwnd();
-    // One repaint for the whole refill instead of one per row.
-    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    if (category == L"software") FillSoftware(text);
-    else FillFiles(text, category);
-    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(list, nullptr, FALSE);
+    const std::vector<ResultEntry> rows = category == L"software" ? SoftwareRows(text) : FileRows(text, category);
+    // Nothing found for a typed text: the list shows the text as its one row.
+    const bool notFound = rows.empty() && !text.empty();
+    RefillList(popup_.list().hwnd(), rows, notFound ? &text : nullptr, notFound != UiState().notFound);
     showSWlist(text, 0);
 }
 
 void CMainDlg::showSWlist(const std::wstring& text, int row) {
     SearchUiState& ui = UiState();
-    if (popup_.list().RowCount() == 0 && !text.empty()) {
+    if (ResultStore::Instance().size() == 0 && !text.empty()) {
         SendRecord(ResultNotFoundRecord(ReadSettingString(L"SearchType", L"none"), EditText(260)));
         ui.notFound = true;
-        InsertRow(0, text);
     } else {
         ui.notFound = false;
     }

@@ -41,15 +41,39 @@ int CStartListViewCtrl::SelectedRow() const { return ListView_GetNextItem(hwnd_,
 
 int CStartListViewCtrl::RowCount() const { return ListView_GetItemCount(hwnd_); }
 
+// Only the rows that hold the selection or the focus lose it: asking every
+// row costs the control a round of notifications per row.
 void CStartListViewCtrl::SelectRow(int row) {
-    ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemState(hwnd_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    for (UINT state : {LVIS_SELECTED, LVIS_FOCUSED}) {
+        int holder = ListView_GetNextItem(hwnd_, -1, state == LVIS_SELECTED ? LVNI_SELECTED : LVNI_FOCUSED);
+        if (holder >= 0 && holder != row) ListView_SetItemState(hwnd_, holder, 0, state);
+    }
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    if (ListView_GetItemState(hwnd_, row, both) != both) ListView_SetItemState(hwnd_, row, both, both);
     ListView_EnsureVisible(hwnd_, row, FALSE);
 }
 
+// Setting the same scroll information again still redraws the bar.
 void CStartListViewCtrl::SetScrollRows(int rows) {
     SCROLLINFO info{sizeof info, SIF_ALL, 0, rows > 0 ? rows - 1 : 0, 9, 0, 0};
+    SCROLLINFO now{sizeof now, SIF_ALL, 0, 0, 0, 0, 0};
+    if (::GetScrollInfo(hwnd_, SB_VERT, &now) && now.nMin == info.nMin && now.nMax == info.nMax &&
+        now.nPage == info.nPage && now.nPos == info.nPos)
+        return;
     ::SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+}
+
+// Each keystroke places the list again, mostly where it already is.
+void CStartListViewCtrl::Resize(int width, int height) {
+    RECT now{};
+    ::GetWindowRect(hwnd_, &now);
+    POINT corner{now.left, now.top};
+    ::ScreenToClient(::GetParent(hwnd_), &corner);
+    if (corner.x != 0 || corner.y != 0 || now.right - now.left != width || now.bottom - now.top != height)
+        ::MoveWindow(hwnd_, 0, 0, width, height, TRUE);
+    if (!(::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE)) ::ShowWindow(hwnd_, SW_SHOW);
+    HWND edit = UiState().edit;
+    if (edit && ::GetFocus() != edit) ::SetFocus(edit);
 }
 
 LRESULT CStartListViewCtrl::OnReflected(UINT msg, WPARAM, LPARAM lp, bool& handled) {
@@ -69,11 +93,7 @@ LRESULT CStartListViewCtrl::OnReflected(UINT msg, WPARAM, LPARAM lp, bool& handl
 
 LRESULT CStartListViewCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case kMsgListSize:
-        ::MoveWindow(hwnd_, 0, 0, static_cast<int>(wp), static_cast<int>(lp), TRUE);
-        ::ShowWindow(hwnd_, SW_SHOW);
-        if (UiState().edit) ::SetFocus(UiState().edit);
-        return 0;
+    case kMsgListSize: Resize(static_cast<int>(wp), static_cast<int>(lp)); return 0;
     case kMsgListRows: SetScrollRows(static_cast<int>(wp)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE: OnMouseMove(lp); return 0;

@@ -6,9 +6,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <array>
+#include <memory>
 #include <string>
 
 #include "infra/win/window.h"
+#include "searchui/icon_cache.h"
 
 class CStartListViewCtrl : public win::CWindowBase {
 public:
@@ -29,12 +32,18 @@ public:
     int RowCount() const;
 
     LRESULT OnReflected(UINT msg, WPARAM wp, LPARAM lp, bool& handled) override;
+    // The icons the rows draw; the search box draws from them too.
+    IconCache& icons() { return icons_; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    enum class RowFont { Single, Name, Detail, NotFound, Count };
+
     void DrawItem(const DRAWITEMSTRUCT& dis);
+    // Made at the first paint that needs it and kept.
+    Gdiplus::Font* Font(HDC dc, RowFont which);
     void DrawRow(HDC dc, int row);
     void DrawNotFoundRow(HDC dc);
     void UpdateEditIcon();
@@ -44,7 +53,10 @@ private:
     void OnCtrlChar(WPARAM ch);
     void ShowContextMenu();
     void SetScrollRows(int rows);
+    void Resize(int width, int height);
     void MoveCategory(bool toRight);
 
     POINT lastCursor_{};
+    IconCache icons_;
+    std::array<std::unique_ptr<Gdiplus::Font>, static_cast<size_t>(RowFont::Count)> fonts_;
 };

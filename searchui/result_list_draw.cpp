@@ -1,5 +1,5 @@
 // Drawing of the result rows with GDI+: every row from scratch on each
-// WM_DRAWITEM, its icon loaded from the shell each time.
+// WM_DRAWITEM, its icon from the list's icon cache.
 
 #include <windows.h>
 #include <objidl.h>
@@ -34,7 +34,7 @@ RECT ItemRect(HWND list, int row, int part) {
 
 // GDI+ finds faces by their exact family name only; a face it does not
 // know (宋体 on a system with substitutes) goes through GDI's font mapping.
-std::unique_ptr<Gdiplus::Font> RowFont(HDC dc, const wchar_t* face, int points) {
+std::unique_ptr<Gdiplus::Font> MakeFont(HDC dc, const wchar_t* face, int points) {
     auto font = std::make_unique<Gdiplus::Font>(face, static_cast<Gdiplus::REAL>(points), Gdiplus::FontStyleRegular,
                                                 Gdiplus::UnitPoint);
     if (font->GetLastStatus() == Gdiplus::Ok) return font;
@@ -62,13 +62,17 @@ std::wstring ItemText(HWND list, int row) {
     return buffer.data();
 }
 
-void DrawIconScaled(Gdiplus::Graphics& g, HICON icon, int x, int y, int size) {
-    win::unique_hicon owned(icon);
-    auto bitmap = IconToBitmap(owned.get());
-    if (bitmap) g.DrawImage(bitmap.get(), x, y, size, size);
-}
-
 }  // namespace
+
+Gdiplus::Font* CStartListViewCtrl::Font(HDC dc, RowFont which) {
+    static constexpr struct {
+        const wchar_t* face;
+        int points;
+    } kFonts[] = {{L"Arial", 14}, {L"Arial", 12}, {L"Arial", 10}, {L"宋体", 10}};
+    std::unique_ptr<Gdiplus::Font>& font = fonts_[static_cast<size_t>(which)];
+    if (!font) font = MakeFont(dc, kFonts[static_cast<size_t>(which)].face, kFonts[static_cast<size_t>(which)].points);
+    return font.get();
+}
 
 void CStartListViewCtrl::DrawItem(const DRAWITEMSTRUCT& dis) {
     const int row = static_cast<int>(dis.itemID);
@@ -99,21 +103,22 @@ void CStartListViewCtrl::DrawRow(HDC dc, int row) {
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisPath);
     if (detail.empty() || folder) {
-        auto font = RowFont(dc, L"Arial", 14);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        g.DrawString(name.c_str(), -1, font.get(), ToRectF(r.left + kTextLeft, r.top, r.right, r.bottom), &format, &black);
+        g.DrawString(name.c_str(), -1, Font(dc, RowFont::Single), ToRectF(r.left + kTextLeft, r.top, r.right, r.bottom),
+                     &format, &black);
     } else {
-        auto nameFont = RowFont(dc, L"Arial", 12);
-        auto detailFont = RowFont(dc, L"Arial", 10);
         Gdiplus::SolidBrush detailBrush(Gdiplus::Color(selected ? 0xFF000000 : kDetailColour));
-        g.DrawString(name.c_str(), -1, nameFont.get(), ToRectF(r.left + kTextLeft, r.top + 2, r.right, r.bottom), &format,
-                     &black);
-        g.DrawString(detail.c_str(), -1, detailFont.get(),
+        g.DrawString(name.c_str(), -1, Font(dc, RowFont::Name), ToRectF(r.left + kTextLeft, r.top + 2, r.right, r.bottom),
+                     &format, &black);
+        g.DrawString(detail.c_str(), -1, Font(dc, RowFont::Detail),
                      ToRectF(r.left + kTextLeft, r.top + 20, r.right, r.top + 20 + kRowHeight / 2), &format,
                      &detailBrush);
     }
     const RECT icon = ItemRect(hwnd_, row, LVIR_ICON);
-    DrawIconScaled(g, folder ? ShellFolderIcon(name) : AssociatedIcon(path), icon.left + 2, icon.top + 3, 30);
+    const int side = 30;
+    Gdiplus::Bitmap* bitmap = folder ? icons_.FindScaled(IconSource::ShellFolder, name, side)
+                                     : icons_.FindScaled(IconSource::Path, path, side);
+    if (bitmap) g.DrawImage(bitmap, static_cast<int>(icon.left) + 2, static_cast<int>(icon.top) + 3, side, side);
 }
 
 void CStartListViewCtrl::DrawNotFoundRow(HDC dc) {
@@ -128,16 +133,14 @@ void CStartListViewCtrl::DrawNotFoundRow(HDC dc) {
     g.FillRectangle(&back, ToRectF(r.left, r.top, r.right, r.bottom));
 
     const std::wstring text = NotFoundText(engine, EditText(260));
-    auto font = RowFont(dc, L"宋体", 10);
     Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
-    g.DrawString(text.c_str(), -1, font.get(), ToRectF(label.left + 42, r.top + 13, r.right, r.bottom), nullptr, &black);
+    g.DrawString(text.c_str(), -1, Font(dc, RowFont::NotFound), ToRectF(label.left + 42, r.top + 13, r.right, r.bottom), nullptr, &black);
 
     const wchar_t* iconFile = engine == L"baidu" ? L"baidu.ico" : engine == L"google" ? L"google.ico" : nullptr;
     if (!iconFile) return;
-    win::unique_hicon icon(LoadIconFile(SkinFolder() + iconFile));
-    auto bitmap = IconToBitmap(icon.get());
+    Gdiplus::Bitmap* bitmap = icons_.Find(IconSource::IconFile, SkinFolder() + iconFile);
     if (bitmap)
-        g.DrawImage(bitmap.get(), static_cast<int>(iconRect.left), static_cast<int>(r.top + 2),
+        g.DrawImage(bitmap, static_cast<int>(iconRect.left), static_cast<int>(r.top + 2),
                     static_cast<int>(bitmap->GetWidth()), static_cast<int>(bitmap->GetHeight()));
 }
 

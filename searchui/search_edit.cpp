@@ -144,19 +144,18 @@ void CSearchEdit::PaintParts() {
 }
 
 void CSearchEdit::PaintIcon(HDC dc) {
-    HICON icon = nullptr;
     const bool empty = ::GetWindowTextLengthW(hwnd_) == 0;
-    if (empty || UiState().notFound || iconSource_.empty()) icon = LoadIconFile(SkinFolder() + L"search.ico");
-    else if (IsShellFolderName(iconSource_)) icon = ShellFolderIcon(iconSource_);
-    else icon = AssociatedIcon(iconSource_);
-    win::unique_hicon owned(icon);
-    auto bitmap = IconToBitmap(owned.get());
+    Gdiplus::Bitmap* bitmap = nullptr;
+    if (empty || UiState().notFound || iconSource_.empty())
+        bitmap = icons_->Find(IconSource::IconFile, SkinFolder() + L"search.ico");
+    else if (IsShellFolderName(iconSource_)) bitmap = icons_->Find(IconSource::ShellFolder, iconSource_);
+    else bitmap = icons_->Find(IconSource::Path, iconSource_);
     if (!bitmap) return;
     Gdiplus::Graphics g(dc);
     g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     const int inset = (icon_.bottom - icon_.top) / 8;
     const int side = static_cast<int>(icon_.bottom - icon_.top) - 2 * inset;
-    g.DrawImage(bitmap.get(), static_cast<int>(icon_.left) + inset, static_cast<int>(icon_.top) + inset, side, side);
+    g.DrawImage(bitmap, static_cast<int>(icon_.left) + inset, static_cast<int>(icon_.top) + inset, side, side);
 }
 
 void CSearchEdit::PaintHint(HDC dc, const std::wstring& text) {

@@ -10,6 +10,7 @@
 
 #include "infra/win/handle.h"
 #include "infra/win/window.h"
+#include "searchui/icon_cache.h"
 
 class CSearchEdit : public win::CWindowBase {
 public:
@@ -22,6 +23,8 @@ public:
     const RECT& iconRect() const { return icon_; }
     const RECT& textRect() const { return text_; }
     const RECT& hintRect() const { return hint_; }
+    // Draws its icon from `icons` (the result list's) instead of a cache of its own.
+    void ShareIcons(IconCache* icons) { icons_ = icons ? icons : &ownIcons_; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -39,6 +42,8 @@ private:
     win::unique_hfont font_;
     COLORREF background_ = RGB(255, 255, 255);
     std::wstring iconSource_;
+    IconCache ownIcons_;
+    IconCache* icons_ = &ownIcons_;
 };
 
 // The hint area's percentage: ScanProgress() x 100, -100 while no scan runs.

@@ -79,10 +79,14 @@ CMessageLoop* CAppModule::GetMessageLoop(DWORD threadId) {
 
 CWindowBase::~CWindowBase() { UnsubclassWindow(); }
 
+// The object sits in a window property and, while our procedure is the
+// window's, also in its user data: every message needs the object, and
+// under Wine reading a property is a round trip to the server.
 bool CWindowBase::SubclassWindow(HWND hwnd) {
     if (hwnd_ || !hwnd) return false;
     hwnd_ = hwnd;
     ::SetPropW(hwnd, kObjectProp, this);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     previous_ = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWindowBase::SubclassProc)));
     return previous_ != nullptr;
@@ -90,15 +94,23 @@ bool CWindowBase::SubclassWindow(HWND hwnd) {
 
 void CWindowBase::UnsubclassWindow() {
     if (!hwnd_) return;
-    if (previous_ && ::IsWindow(hwnd_))
+    if (previous_ && ::IsWindow(hwnd_)) {
         ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    }
     ::RemovePropW(hwnd_, kObjectProp);
     hwnd_ = nullptr;
     previous_ = nullptr;
 }
 
+// Another window's user data belongs to whoever made it: it is read only
+// when our procedure runs the window.
 CWindowBase* CWindowBase::FromHandle(HWND hwnd) {
-    return hwnd ? static_cast<CWindowBase*>(::GetPropW(hwnd, kObjectProp)) : nullptr;
+    if (!hwnd) return nullptr;
+    if (::GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CWindowBase::SubclassProc)) {
+        if (auto* self = reinterpret_cast<CWindowBase*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) return self;
+    }
+    return static_cast<CWindowBase*>(::GetPropW(hwnd, kObjectProp));
 }
 
 LRESULT CWindowBase::OnReflected(UINT, WPARAM, LPARAM, bool& handled) {

@@ -63,8 +63,9 @@ private:
 };
 
 // Base of windows we subclass or create ourselves. The object is found from
-// its handle through a window property, which is how the parent hands
-// reflected notifications back to it.
+// its handle (through its user data while our procedure runs the window,
+// else a window property), which is how the parent hands reflected
+// notifications back to it. The window's user data is ours while subclassed.
 class CWindowBase {
 public:
     virtual ~CWindowBase();

@@ -35,6 +35,28 @@ IdSet Ids(const std::vector<NameHit>& hits) {
     return ids;
 }
 
+// The first `perTable` rows of each table in SQLite's order: priority from
+// the highest, then the row stored first.
+std::vector<std::tuple<int, int32_t, std::string>> SqlTop(sqlite3* db, const std::string& pattern, bool showHidden,
+                                                          int perTable) {
+    std::vector<std::tuple<int, int32_t, std::string>> top;
+    for (int t = 0; t < 5; ++t) {
+        std::string sql = "select id,fullpath from fileindex" + std::to_string(t) + " where filename like ?1" +
+                          (showHidden ? "" : " and filehide=0") + " order by priority desc, rowid limit " +
+                          std::to_string(perTable) + ";";
+        SqlStatement query(db, sql.c_str());
+        query.Bind(1, pattern);
+        while (query.Step() == SQLITE_ROW) top.emplace_back(t, static_cast<int32_t>(query.ColumnInt64(0)), query.ColumnText(1));
+    }
+    return top;
+}
+
+std::vector<std::tuple<int, int32_t, std::string>> Listed(const std::vector<NameHit>& hits) {
+    std::vector<std::tuple<int, int32_t, std::string>> listed;
+    for (const auto& h : hits) listed.emplace_back(h.table, h.id, h.path);
+    return listed;
+}
+
 IdSet SqlIds(sqlite3* db, const std::string& pattern, bool showHidden) {
     IdSet ids;
     for (int t = 0; t < 5; ++t) {
@@ -124,6 +146,17 @@ TEST_F(NameTableIndex, FindsWhatTheTablesFind) {
                     EXPECT_EQ(Ids(table->Find(k, prefix, showHidden, 100000)),
                               SqlIds(db(L"document"), pattern, showHidden))
                         << k << " prefix " << prefix << " hidden " << showHidden << " pass " << pass;
+                }
+            }
+        }
+        // The sixteen rows a table gives, walked in order of priority or not.
+        for (bool ordered : {false, true}) {
+            if (ordered) table->SettleOrder();
+            for (const auto& k : keywords) {
+                for (bool prefix : {true, false}) {
+                    std::string pattern = prefix ? k + "%" : "%" + k + "%";
+                    EXPECT_EQ(Listed(table->Find(k, prefix, false, 16)), SqlTop(db(L"document"), pattern, false, 16))
+                        << k << " prefix " << prefix << " ordered " << ordered << " pass " << pass;
                 }
             }
         }

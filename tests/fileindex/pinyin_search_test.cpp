@@ -1,7 +1,11 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <random>
+
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_search.h"
+#include "fileindex/like_pattern.h"
 #include "fileindex/name_table.h"
 #include "fileindex/pinyin_match.h"
 #include "shell/client_info.h"
@@ -125,4 +129,98 @@ TEST_F(PinyinSearch, NamesInMemoryFindPinyinOnlyWhenAsked) {
     table.Remove(0, 1);
     EXPECT_EQ(table.Find("ndb", false, true, 16, &k).size(), 2u);
     EXPECT_EQ(table.Find("ndb", false, true, 16).size(), 1u);
+}
+
+namespace {
+
+struct Pick {
+    int table;
+    int32_t id;
+    bool literal;
+    bool operator==(const Pick& o) const { return table == o.table && id == o.id && literal == o.literal; }
+};
+
+// Every row matched in full, ranked per table as the search ranks: priority
+// first, literal before pinyin-only at equal priority, then the row stored
+// first; sixteen a table.
+std::vector<Pick> RankedInFull(const std::vector<NameRow>& rows, const std::string& keyword, bool prefix,
+                               bool showHidden, const PinyinKeyword& pinyin) {
+    std::string pattern = FoldAsciiCase(prefix ? keyword + "%" : "%" + keyword + "%");
+    std::vector<Pick> picks;
+    for (int t = 0; t < 5; ++t) {
+        std::vector<std::pair<size_t, bool>> found;  // row, literal
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].table != t || (rows[i].hidden && !showHidden)) continue;
+            if (LikeMatches(pattern, FoldAsciiCase(rows[i].name))) found.emplace_back(i, true);
+            else if (pinyin.Matches(FoldAsciiCase(rows[i].name), prefix)) found.emplace_back(i, false);
+        }
+        std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+            if (rows[a.first].priority != rows[b.first].priority) return rows[a.first].priority > rows[b.first].priority;
+            return a.second && !b.second;
+        });
+        for (size_t k = 0; k < found.size() && k < 16; ++k)
+            picks.push_back(Pick{t, rows[found[k].first].id, found[k].second});
+    }
+    return picks;
+}
+
+}  // namespace
+
+// However literal and pinyin matches fall across the tables and their
+// priorities (ties, usage counts beyond 32 bits, hidden rows), the rows
+// picked are those of ranking every match in full: before the rows are put
+// in order of priority, once they are, and with rows stored, raised and
+// removed since.
+TEST(PinyinPicks, AgreeWithRankingEveryMatchInFull) {
+    const std::vector<std::string> words = {"年度", "报告", "会议", "纪要", "重庆", "长城", "音乐", "nd", "report",
+                                            "hy", "_", "2010", "bg", "jy", "Data", "数据", "ndbg"};
+    const int64_t use = int64_t{1} << 32;
+    const std::vector<int64_t> priorities = {100000, 100000, 99990, 99000, 120000, 100000 + use, 100000 + 3 * use};
+    std::mt19937 random(5);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<NameRow> rows;
+    for (int32_t id = 1; id <= 9000; ++id) {
+        std::string name;
+        for (size_t parts = 1 + pick(3); parts > 0; --parts) name += words[pick(words.size())];
+        name += pick(2) ? ".docx" : ".txt";
+        rows.push_back(NameRow{static_cast<int>(pick(5)), id, name, "c:\\d\\" + name, priorities[pick(priorities.size())],
+                               pick(6) == 0});
+    }
+    NameTable table;
+    std::vector<NameRow> stored(rows.begin(), rows.begin() + 6000);
+    table.Add(stored);
+    auto expectAgreement = [&](const char* when) {
+        for (const char* keyword : {"n", "nd", "ndbg", "report", "hy", "hyjy", "cq", "zq", "yinyue", "yy", "bg", "data",
+                                    "2010", "jy", "ndbgr", "_", "%"}) {
+            // A keyword without letters has no readings to match: it stays literal.
+            PinyinKeyword pinyin;
+            const bool spelt = pinyin.Prepare(keyword);
+            const bool prefix = std::string(keyword).size() == 1;
+            for (bool showHidden : {false, true}) {
+                std::vector<Pick> got;
+                for (const NameHit& hit : table.Find(keyword, prefix, showHidden, 16, spelt ? &pinyin : nullptr))
+                    got.push_back(Pick{hit.table, hit.id, hit.literal});
+                EXPECT_TRUE(got == RankedInFull(stored, keyword, prefix, showHidden, pinyin))
+                    << when << ": " << keyword << " hidden " << showHidden;
+            }
+        }
+    };
+    expectAgreement("as stored");
+    table.SettleOrder();
+    expectAgreement("in order");
+
+    std::vector<NameRow> more(rows.begin() + 6000, rows.end());
+    table.Add(more);
+    stored.insert(stored.end(), more.begin(), more.end());
+    for (size_t i = 0; i < 6000; i += 7) {
+        stored[i].priority += use;
+        table.SetPriority(stored[i].table, stored[i].id, stored[i].priority);
+    }
+    for (size_t i = 3; i < stored.size(); i += 11) table.Remove(stored[i].table, stored[i].id);
+    for (size_t i = stored.size(); i-- > 3;) {
+        if ((i - 3) % 11 == 0) stored.erase(stored.begin() + static_cast<ptrdiff_t>(i));
+    }
+    expectAgreement("stored, raised and removed since");
+    table.SettleOrder();
+    expectAgreement("in order again");
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Fills a category database with <count> made-up rows, spread over the five
 tables as the index does, for the typing benchmark. With "chinese", most
-names also hold Chinese words (for the pinyin keywords).
+names also hold Chinese words (for the pinyin keywords). With a drive folder,
+every row's file is made there too (empty), so that the rows pass the
+existence check and the result list fills as on a real disk.
 
-  make_big_index.py <db> <count> <extension> [chinese]
+  make_big_index.py <db> <count> <extension> [chinese] [drive folder]
 """
+import os
 import random
 import sqlite3
 import sys
@@ -21,7 +24,9 @@ CHINESE = ("报告 数据 音乐 照片 视频 项目 预算 计划 笔记 草�
 
 def main() -> None:
     db, count, ext = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-    words = list(WORDS) + CHINESE * 2 if sys.argv[4:] == ["chinese"] else WORDS
+    options = sys.argv[4:]
+    words = list(WORDS) + CHINESE * 2 if "chinese" in options else WORDS
+    drive = next((o for o in options if o != "chinese"), None)
     rng = random.Random(7)
     con = sqlite3.connect(db)
     for t in range(5):
@@ -37,6 +42,15 @@ def main() -> None:
         con.executemany(f"insert into fileindex{t} values(?,?,?,?,?);",
                         [r[:5] for r in rows if r[5] == t])
     con.commit()
+    if drive:
+        made = set()
+        for r in rows:
+            path = os.path.join(drive, *r[2].split("\\")[1:])
+            folder = os.path.dirname(path)
+            if folder not in made:
+                os.makedirs(folder, exist_ok=True)
+                made.add(folder)
+            open(path, "wb").close()
 
 
 main()

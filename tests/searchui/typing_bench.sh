@@ -6,14 +6,25 @@
 # search off (as before it existed) and on, pinyin keywords of 1 to 8 letters
 # with it on. Prints the median, the 95th percentile and the maximum per
 # category.
-#   tests/searchui/typing_bench.sh <build folder> [rows] [loading]
+#   tests/searchui/typing_bench.sh <build folder> [rows] [loading] [files]
 # With "loading" the typing starts as soon as the window is up, while the
 # names are still being read into memory; the log's load records show when
-# each category was complete.
+# each category was complete. With "files" every row's file exists (empty),
+# so that rows pass the existence check and the list fills and paints as on
+# a user's disk; without it every row is dropped as gone and each keystroke
+# shows the not-found row.
 set -u
 build=$(cd "$1" && pwd)
 rows=${2:-200000}
-during_load=${3:-}
+during_load=
+with_files=
+for option in "${@:3}"; do
+  case "$option" in
+  loading) during_load=loading ;;
+  files) with_files=files ;;
+  *) echo "unknown option $option" >&2; exit 2 ;;
+  esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 state=$build/wine
 "$here/../wine/session.sh" start "$state"
@@ -28,8 +39,10 @@ data="$WINEPREFIX/drive_c/users/$(whoami)/quendo"
 mkdir -p "$install"
 cp -r "$bin"/{quendo.exe,runas.exe,nicsnap.dll,sealkit.dll,skin} "$install/"
 rm -rf "$data" && mkdir -p "$data"
-python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc chinese
-python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe chinese
+files=${with_files:+$WINEPREFIX/drive_c}
+rm -rf "$WINEPREFIX/drive_c/users/bench"
+python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc chinese $files
+python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe chinese $files
 write_ini() {  # category pinyin_search
   printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nlast_scan_timestamp=%s\r\n' \
     "$1" "$2" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
@@ -53,11 +66,17 @@ fi
 literal_words="report data music photo setup player backup travel"
 # Readings of the Chinese words of the names: whole, initials and mixed.
 pinyin_words="baogao sj yinyue zhaopian xiangmu yinyuehu hetong lvyou"
-type_words() {
+# With each whole keyword in the box the list's paint is timed from outside:
+# three repaints of the pop-up, each waited for (winctl paint).
+paints=$state/paints-$$
+: >"$paints"
+type_words() {  # words category
   xdotool windowfocus "$win"
   for w in $1; do
     xdotool type --delay 150 "$w"
     sleep 0.3
+    winctl paint quendo '#32770' 3 | sed "s/^/$2 /" >>"$paints"
+    xdotool windowfocus "$win"
     for _ in $(seq ${#w}); do xdotool key BackSpace; sleep 0.15; done
   done
 }
@@ -71,7 +90,7 @@ category_button() {  # pixels from the right edge
 # Each phase: its first and last log line.
 phase() {  # name words
   local from; from=$(lines)
-  type_words "$2"
+  type_words "$2" "${1%%_*}"
   sleep 1
   eval "$1=\"$from $(lines)\""
 }
@@ -120,7 +139,7 @@ by_length() {  # label "first last" category
       print line
     }'
 }
-echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}"
+echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}${with_files:+ (the file of every row exists)}"
 # When each category's names were complete, against the first and last search.
 log | awk '/^log=begin OnEditings / && !f { split($0, a, "timestamp="); f = a[2] }
   /^log=end OnEditings / { split($0, a, "timestamp="); l = a[2] }
@@ -140,6 +159,14 @@ by_length "software pinyin keywords    " "$sw_pinyin" software
 figures "software pinyin, search only " "$sw_pinyin" software search
 figures "software literal, search only, pinyin off" "$sw_before" software search
 figures "software literal, search only, pinyin on " "$sw_literal" software search
+# The paint that follows a keystroke's refill, from the repaints above.
+for c in doc sw; do
+  awk -v c="$c" '$1 == c { print $2 }' "$paints" | sort -n | awk -v c="$c" '
+    { d[++n] = $1 }
+    END { if (n) printf "%s list paint (pop-up with its rows): %d repaints, median %.1f ms, p95 %.1f ms, max %.1f ms\n",
+      c == "doc" ? "document" : "software", n, d[int((n - 1) * 0.5) + 1], d[int((n - 1) * 0.95) + 1], d[n] }'
+done
+rm -f "$paints"
 winctl close quendo
 wait "$pid"
-rm -rf "$install"
+rm -rf "$install" "$WINEPREFIX/drive_c/users/bench"

@@ -2,7 +2,9 @@
 // Chinese, and the memory per row it needs. Run under the program's platform:
 //   pinyin_bench.exe [rows]
 // Keywords are typed letter by letter; one-letter keywords are anchored at
-// the name's start as the index search does with them.
+// the name's start as the index search does with them. First the matcher
+// alone over every name, then the search of the names in memory (sixteen
+// rows a table) with and without pinyin, for pinyin and literal keywords.
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fileindex/name_table.h"
 #include "fileindex/pinyin_match.h"
 #include "fileindex/pinyin_table.h"
 
@@ -38,6 +41,7 @@ const char* const kLatinWords[] = {"report", "final", "v2", "QQ", "Win7", "backu
 const char* const kExtensions[] = {".docx", ".doc", ".txt", ".xls", ".pdf", ".jpg", ".mp3", ".exe", ".lnk", ""};
 const char* const kKeywords[] = {"nianduba", "ndbg",     "huiyijiy", "cqly",     "jishiben", "jsb",
                                  "zhongqin", "lvyougl",  "xmjh",     "caiwubao", "wd2010",   "shujuku"};
+const char* const kLiteralKeywords[] = {"report", "backup", "final", "photo", "data", "win7", "2010"};
 
 std::string Name(std::mt19937& random) {
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
@@ -61,6 +65,73 @@ std::string Name(std::mt19937& random) {
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>((values.size() - 1) * p)];
+}
+
+// Every prefix of every keyword, as typed letter by letter.
+std::vector<std::string> Typed(const char* const* keywords, size_t count) {
+    std::vector<std::string> typed;
+    for (size_t k = 0; k < count; ++k) {
+        for (size_t n = 1; keywords[k][n - 1]; ++n) typed.emplace_back(keywords[k], n);
+    }
+    return typed;
+}
+
+void PrintByLength(const char* label, const std::vector<std::string>& typed, const std::vector<double>& ms) {
+    std::vector<double> byLength[PinyinKeyword::kMaxLength + 1];
+    for (size_t w = 0; w < typed.size(); ++w) byLength[typed[w].size()].push_back(ms[w]);
+    std::printf("%s\n", label);
+    for (size_t n = 1; n <= 8; ++n) {
+        if (byLength[n].empty()) continue;
+        std::printf("  %zu letters: %3zu keystrokes, median %.2f ms, p95 %.2f ms, max %.2f ms\n", n, byLength[n].size(),
+                    Percentile(byLength[n], 0.5), Percentile(byLength[n], 0.95), Percentile(byLength[n], 1.0));
+    }
+}
+
+// The search of the names in memory as a keystroke runs it: the literal
+// pass, then with `pinyin` the pass over the readings; best of three.
+std::vector<double> SearchTimes(NameTable& table, const std::vector<std::string>& typed, bool pinyin) {
+    std::vector<double> best(typed.size(), 1e9);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t w = 0; w < typed.size(); ++w) {
+            Clock::time_point t0 = Clock::now();
+            PinyinKeyword k;
+            bool spelt = pinyin && k.Prepare(typed[w]);
+            table.Find(typed[w], typed[w].size() == 1, false, 16, spelt ? &k : nullptr);
+            best[w] = std::min(best[w], std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+    }
+    return best;
+}
+
+void NameSearchFigures(const std::string& names, const std::vector<uint32_t>& starts) {
+    NameTable table;
+    std::mt19937 random(3);
+    std::vector<NameRow> chunk;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        std::string name = names.c_str() + starts[i];
+        chunk.push_back(NameRow{static_cast<int>(i * 5 / starts.size()), static_cast<int32_t>(i + 1), name,
+                                "c:\\users\\bench\\" + name, 100000 - static_cast<int64_t>(random() % 100000), false});
+        if (chunk.size() == 4096 || i + 1 == starts.size()) {
+            table.Add(chunk);
+            chunk.clear();
+        }
+    }
+    Clock::time_point t0 = Clock::now();
+    table.SettleOrder();
+    double orderMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    std::printf("names in memory: %zu rows, %.1f bytes per row; putting them in order of priority %.0f ms\n",
+                table.rows(), static_cast<double>(table.bytes()) / static_cast<double>(table.rows()), orderMs);
+    std::printf("memory per row for pinyin matching in the names: %.1f bytes (letter mask and order by priority)\n",
+                static_cast<double>(table.pinyinBytes()) / static_cast<double>(table.rows()));
+    const std::vector<std::string> spelt = Typed(kKeywords, std::size(kKeywords));
+    const std::vector<std::string> literal = Typed(kLiteralKeywords, std::size(kLiteralKeywords));
+    PrintByLength("search of the names, pinyin keywords, pinyin on:", spelt, SearchTimes(table, spelt, true));
+    std::vector<double> off = SearchTimes(table, literal, false);
+    std::vector<double> on = SearchTimes(table, literal, true);
+    std::printf("search of the names, literal keywords (%zu keystrokes): pinyin off median %.2f ms, p95 %.2f ms, max "
+                "%.2f ms; pinyin on median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                literal.size(), Percentile(off, 0.5), Percentile(off, 0.95), Percentile(off, 1.0), Percentile(on, 0.5),
+                Percentile(on, 0.95), Percentile(on, 1.0));
 }
 
 }  // namespace
@@ -88,7 +159,7 @@ int main(int argc, char** argv) {
     std::printf("rows: %zu, with Chinese readings: %zu, average name %.1f bytes\n", rows, withReadings,
                 static_cast<double>(names.size()) / static_cast<double>(rows) - 1);
     std::printf("reading table compiled in: %zu bytes\n", PinyinTableBytes());
-    std::printf("memory per row for pinyin matching: %.1f bytes (one 4-byte letter mask a row), %.1f ms to compute\n",
+    std::printf("letter masks: %.1f bytes a row, %.1f ms to compute\n",
                 static_cast<double>(letters.size() * sizeof(uint32_t)) / static_cast<double>(rows), prepareMs);
     PinyinKeyword sample;
     sample.Prepare("nianduba");
@@ -97,10 +168,7 @@ int main(int argc, char** argv) {
     // Each keystroke is timed in three rounds and counted by its best time,
     // so that another process taking the processor does not count as ours.
     constexpr int kRounds = 3;
-    std::vector<std::string> typedKeywords;
-    for (const char* keyword : kKeywords) {
-        for (size_t n = 1; keyword[n - 1]; ++n) typedKeywords.emplace_back(keyword, n);
-    }
+    const std::vector<std::string> typedKeywords = Typed(kKeywords, std::size(kKeywords));
     std::vector<double> best(typedKeywords.size(), 1e9);
     for (int round = 0; round < kRounds; ++round) {
         for (size_t w = 0; w < typedKeywords.size(); ++w) {
@@ -118,13 +186,16 @@ int main(int argc, char** argv) {
             if (round == 0 && whole) std::printf("  %-10s %6zu names\n", typed.c_str(), hits);
         }
     }
-    std::vector<double> byLength[PinyinKeyword::kMaxLength + 1];
-    for (size_t w = 0; w < typedKeywords.size(); ++w) byLength[typedKeywords[w].size()].push_back(best[w]);
-    std::printf("per keystroke over %zu rows (best of %d rounds), by keyword length:\n", rows, kRounds);
-    for (size_t n = 1; n <= 8; ++n) {
-        if (byLength[n].empty()) continue;
-        std::printf("  %zu letters: %3zu keystrokes, median %.2f ms, p95 %.2f ms, max %.2f ms\n", n, byLength[n].size(),
-                    Percentile(byLength[n], 0.5), Percentile(byLength[n], 0.95), Percentile(byLength[n], 1.0));
+    PrintByLength(("the matcher over every name (" + std::to_string(rows) + " rows, best of 3 rounds):").c_str(),
+                  typedKeywords, best);
+    std::vector<double> prepare;
+    for (const std::string& typed : typedKeywords) {
+        Clock::time_point t0 = Clock::now();
+        PinyinKeyword k;
+        k.Prepare(typed);
+        prepare.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
+    std::printf("preparing a keyword: median %.3f ms, max %.3f ms\n", Percentile(prepare, 0.5), Percentile(prepare, 1.0));
+    NameSearchFigures(names, starts);
     return 0;
 }

@@ -16,6 +16,10 @@
 //   winctl ownedrect <title> <class>       print the rectangle of the visible
 //                                          window of that class the titled
 //                                          window owns (an untitled pop-up)
+//   winctl paint <title> <class> [times]   repaint that owned window with its
+//                                          children, waiting for the paint,
+//                                          and print the milliseconds of
+//                                          each repaint, one a line
 //   winctl trayicons                       print the handles of the icons in
 //                                          Wine's stand-alone tray, one a line
 //   winctl trayclick <icon-handle>         left-click that tray icon (its
@@ -111,6 +115,22 @@ bool WaitFor(const wchar_t* title, DWORD timeoutMs, bool wantPresent) {
     }
 }
 
+// The update of another thread's window is sent to it and waited for, so
+// the time taken is that of its paint.
+int RepaintTimes(HWND window, long long times) {
+    LARGE_INTEGER frequency{};
+    ::QueryPerformanceFrequency(&frequency);
+    for (long long i = 0; i < times; ++i) {
+        LARGE_INTEGER start{}, end{};
+        ::QueryPerformanceCounter(&start);
+        if (!::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN)) return 1;
+        ::QueryPerformanceCounter(&end);
+        std::wprintf(L"%.2f\n", static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
+                                    static_cast<double>(frequency.QuadPart));
+    }
+    return 0;
+}
+
 int Usage() {
     std::fwprintf(stderr,
                   L"usage: winctl find|gone <title> [timeout-ms]\n"
@@ -119,6 +139,7 @@ int Usage() {
                   L"       winctl settext <title> <control-id> <text>\n"
                   L"       winctl childrect <title> <control-id>\n"
                   L"       winctl ownedrect <title> <class>\n"
+                  L"       winctl paint <title> <class> [times]\n"
                   L"       winctl trayicons | trayclick <icon-handle>\n"
                   L"       winctl run <program> <parameters>\n"
                   L"       winctl shortcut <csidl> <name> <target>\n");
@@ -225,6 +246,14 @@ int Run(int argc, wchar_t** argv) {
         ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rc), 2);
         std::wprintf(L"%ld %ld %ld %ld\n", rc.left, rc.top, rc.right, rc.bottom);
         return 0;
+    }
+    if (command == L"paint") {
+        long long times = 1;
+        if (argc < 4 || (argc > 4 && (!ParseNumber(argv[4], times) || times < 1))) return Usage();
+        OwnedSearch search{hwnd, argv[3], nullptr};
+        if (hwnd) ::EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) return 1;
+        return RepaintTimes(search.found, times);
     }
     if (command == L"ownedrect") {
         if (argc < 4) return Usage();

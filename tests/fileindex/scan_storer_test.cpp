@@ -42,7 +42,7 @@ std::vector<std::string> Paths(const RowBatch& rows) {
     return out;
 }
 
-std::vector<std::string> NamedInOrder(const NameTable& names) {
+std::vector<std::string> NamedInOrder(NameTable& names) {
     std::vector<std::string> out;
     for (const NameHit& hit : names.Find("file", false, true, 100000)) out.push_back(hit.path);
     return out;

@@ -99,12 +99,15 @@ void NameTable::RebuildOrder() {
         return false;
     };
     std::array<std::vector<Ranked>, kTables> ranked;
+    size_t nameBytes = 0;
     for (uint32_t from = 0; from < end; from += kOrderChunk) {
         std::lock_guard<std::mutex> hold(lock_);
         if (!current()) return;
         for (uint32_t i = from; i < std::min(end, from + kOrderChunk); ++i) {
             unsigned table = marks_[i] & kTableBits;
-            if ((marks_[i] & kAlive) && table < kTables) ranked[table].push_back(Ranked{PriorityOf(i), rows_[i].stored, i});
+            if (!(marks_[i] & kAlive) || table >= kTables) continue;
+            ranked[table].push_back(Ranked{PriorityOf(i), rows_[i].stored, i});
+            nameBytes += ZeroEnded(names_, rows_[i].name).size() + 1;
         }
     }
     Renumbered next;
@@ -120,6 +123,11 @@ void NameTable::RebuildOrder() {
         ranked[t] = {};
     }
     next.tableStart[kTables] = static_cast<uint32_t>(next.from.size());
+    // Sized once: the copy is what stays in memory.
+    next.names.reserve(nameBytes);
+    next.rows.reserve(next.from.size());
+    next.marks.reserve(next.from.size());
+    next.letters.reserve(next.from.size());
     for (size_t from = 0; from < next.from.size(); from += kOrderChunk) {
         std::lock_guard<std::mutex> hold(lock_);
         if (!current()) return;
@@ -135,7 +143,7 @@ void NameTable::RebuildOrder() {
             next.letters.push_back(readingLetters_[old]);
         }
     }
-    next.buckets.assign(next.rows.size() * 3 / 2 + 1024, kEmptyBucket);
+    next.buckets.assign(next.rows.size() * 5 / 4 + 1024, kEmptyBucket);
     for (uint32_t k = 0; k < next.rows.size(); ++k) IndexIn(next.buckets, next.marks[k] & kTableBits, next.rows[k].id, k);
     std::lock_guard<std::mutex> hold(lock_);
     if (!current()) return;
@@ -172,6 +180,13 @@ void NameTable::Install(Renumbered& next, uint32_t end) {
         }
     }
     const uint32_t ordered = static_cast<uint32_t>(next.rows.size());
+    if (end < rows_.size()) {
+        size_t more = rows_.size() - end;
+        next.names.reserve(next.names.size() + names_.size() - rows_[end].name);
+        next.rows.reserve(next.rows.size() + more);
+        next.marks.reserve(next.marks.size() + more);
+        next.letters.reserve(next.letters.size() + more);
+    }
     for (uint32_t old = end; old < rows_.size(); ++old) {
         if (!(marks_[old] & kAlive)) continue;
         uint32_t k = static_cast<uint32_t>(next.rows.size());

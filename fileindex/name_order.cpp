@@ -5,6 +5,7 @@
 // and put in place at once; what changed meanwhile is taken over then.
 
 #include <algorithm>
+#include <system_error>
 
 #include "fileindex/name_table.h"
 
@@ -58,8 +59,22 @@ void NameTable::RequestOrder() {
     // A finished ordering has left the lock for good: joining it here waits
     // for nothing.
     if (orderer_.joinable()) orderer_.join();
-    ordering_ = true;
-    orderer_ = std::thread([this] { RebuildOrder(); });
+    // Without a thread the rows stay as they are: the searches read the
+    // rows stored since in full, and a later search asks again.
+    try {
+        orderer_ = std::thread([this] {
+            // Out of memory for the copy: the rows stay as they are.
+            try {
+                RebuildOrder();
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(lock_);
+                ordering_ = false;
+            }
+        });
+        ordering_ = true;
+    } catch (const std::system_error&) {
+        ordering_ = false;
+    }
 }
 
 void NameTable::SettleOrder() {

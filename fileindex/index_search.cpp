@@ -71,7 +71,7 @@ int SearchIndex(sqlite3* db, const std::wstring& keyword, bool showHidden, bool 
     if (!db || !names) return -1;
     std::string key = WideToUtf8(keyword);
     PinyinKeyword pinyin;
-    bool byReadings = literal && pinyin.Prepare(key) && PinyinSearchOn();
+    bool byReadings = literal && pinyin.Prepare(key);
     std::vector<NameHit> rows = names->Find(key, prefix, showHidden, kRowsPerTable, byReadings ? &pinyin : nullptr);
     size_t first = paths.size();
     for (const auto& row : rows) {
@@ -101,7 +101,10 @@ int SearchCategory(const std::wstring& keyword, const std::wstring& category, st
     std::vector<int32_t> usage;
     std::vector<char> literal;
     CFileIndex& index = CFileIndex::Instance();
-    if (SearchIndex(index.Database(category), k, ShowHiddenSetting(), prefix, found, usage, &literal) != 0) return 0;
+    if (SearchIndex(index.Database(category), k, ShowHiddenSetting(), prefix, found, usage,
+                    PinyinSearchOn() ? &literal : nullptr) != 0)
+        return 0;
+    literal.resize(found.size(), 1);
     // Equal keys keep their arrival order; read backwards, the last comes
     // first. Pinyin-only matches rank in a map of their own, which yields
     // to the literal one at equal keys.

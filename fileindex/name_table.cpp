@@ -1,7 +1,6 @@
 #include "fileindex/name_table.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "fileindex/byte_hash.h"
 #include "fileindex/like_pattern.h"
@@ -13,10 +12,6 @@
 namespace {
 
 constexpr int kTableCount = 5;
-// Removed rows leave their names behind until they outnumber the living.
-constexpr size_t kCompactAfter = 4096;
-constexpr uint32_t kEmptyBucket = 0xFFFFFFFFu;
-constexpr uint32_t kRemovedBucket = 0xFFFFFFFEu;
 // Rows read from the database between two takings of the lock while the
 // names load: a search waits at most for one such chunk.
 constexpr size_t kLoadChunk = 4096;
@@ -26,11 +21,6 @@ constexpr size_t kEarlyRaisesKept = 16384;
 // What one entry of a node-based map costs, roughly, for the figures.
 constexpr size_t kMapEntryBytes = 32;
 constexpr size_t kRecentFolders = 1024;
-// Rows an order may leave aside before it is made again: the searches look
-// at those one by one.
-constexpr size_t kLeftUnordered = 1024;
-// Rows read per taking of the lock while the order is made.
-constexpr uint32_t kOrderChunk = 65536;
 
 uint64_t RowKey(int table, int32_t id) { return (uint64_t(uint32_t(table)) << 32) | uint32_t(id); }
 
@@ -50,11 +40,12 @@ std::string_view ZeroEnded(const std::string& buffer, size_t offset) {
 }  // namespace
 
 NameTable::~NameTable() {
-    if (rebuilder_.joinable()) rebuilder_.join();
+    if (orderer_.joinable()) orderer_.join();
 }
 
 void NameTable::Clear() {
-    order_ = {};
+    nextStored_ = 0;
+    tableStart_ = {};
     orderedEnd_ = 0;
     moved_.clear();
     ++generation_;
@@ -155,7 +146,7 @@ uint32_t NameTable::StoreFolder(std::string_view folder) {
 void NameTable::AddLocked(const NameRow& row) {
     if (buckets_.empty()) Clear();
     if (FindRow(row.table, row.id) >= 0) return;
-    Row stored{static_cast<uint32_t>(names_.size()), 0, row.id, 0};
+    Row stored{static_cast<uint32_t>(names_.size()), 0, row.id, 0, nextStored_++};
     uint8_t mark = static_cast<uint8_t>((row.table & kTableBits) | kAlive | (row.hidden ? kHidden : 0));
     FoldAppend(names_, row.name);
     // The path is the folder followed by the name, except in rows whose two
@@ -183,7 +174,6 @@ int64_t NameTable::PriorityOf(uint32_t row) const {
 
 void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
     if (row < orderedEnd_ && PriorityOf(row) != priority) MarkMoved(row);
-    if (rebuilding_) movedWhileOrdering_.push_back(row);
     if (priority > INT32_MIN && priority <= INT32_MAX) {
         if (rows_[row].priority == kPriorityAside) bigPriorities_.erase(row);
         rows_[row].priority = static_cast<int32_t>(priority);
@@ -193,14 +183,21 @@ void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
     }
 }
 
-size_t NameTable::Bucket(int table, int32_t id) const {
+size_t NameTable::BucketIn(size_t buckets, int table, int32_t id) {
     uint64_t key = RowKey(table, id) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(((key >> 32) * buckets_.size()) >> 32);
+    return static_cast<size_t>(((key >> 32) * buckets) >> 32);
+}
+
+// Into buckets with room to spare, where (table, id) is not yet.
+void NameTable::IndexIn(std::vector<uint32_t>& buckets, int table, int32_t id, uint32_t row) {
+    size_t b = BucketIn(buckets.size(), table, id);
+    while (buckets[b] != kEmptyBucket && buckets[b] != kRemovedBucket) b = b + 1 == buckets.size() ? 0 : b + 1;
+    buckets[b] = row;
 }
 
 int64_t NameTable::FindRow(int table, int32_t id) const {
     if (buckets_.empty()) return -1;
-    for (size_t b = Bucket(table, id);; b = b + 1 == buckets_.size() ? 0 : b + 1) {
+    for (size_t b = BucketIn(buckets_.size(), table, id);; b = b + 1 == buckets_.size() ? 0 : b + 1) {
         uint32_t at = buckets_[b];
         if (at == kEmptyBucket) return -1;
         if (at != kRemovedBucket && rows_[at].id == id && (marks_[at] & kTableBits) == table) return at;
@@ -213,7 +210,7 @@ void NameTable::IndexRow(uint32_t row) {
         Reindex(std::max((rows_.size() - dead_) * 5 / 4, buckets_.size() * 2));
         return;  // the new row is among those indexed
     }
-    size_t b = Bucket(marks_[row] & kTableBits, rows_[row].id);
+    size_t b = BucketIn(buckets_.size(), marks_[row] & kTableBits, rows_[row].id);
     while (buckets_[b] != kEmptyBucket && buckets_[b] != kRemovedBucket) b = b + 1 == buckets_.size() ? 0 : b + 1;
     if (buckets_[b] == kEmptyBucket) ++bucketsTaken_;
     buckets_[b] = row;
@@ -225,9 +222,7 @@ void NameTable::Reindex(size_t capacity) {
     bucketsTaken_ = 0;
     for (uint32_t i = 0; i < rows_.size(); ++i) {
         if (!(marks_[i] & kAlive)) continue;
-        size_t b = Bucket(marks_[i] & kTableBits, rows_[i].id);
-        while (buckets_[b] != kEmptyBucket) b = b + 1 == capacity ? 0 : b + 1;
-        buckets_[b] = i;
+        IndexIn(buckets_, marks_[i] & kTableBits, rows_[i].id, i);
         ++bucketsTaken_;
     }
 }
@@ -246,7 +241,7 @@ void NameTable::Remove(int table, int32_t id) {
     // A raise that waited for this row died with it.
     ArrivingPriority(table, id, 0);
     if (buckets_.empty()) return;
-    for (size_t b = Bucket(table, id);; b = b + 1 == buckets_.size() ? 0 : b + 1) {
+    for (size_t b = BucketIn(buckets_.size(), table, id);; b = b + 1 == buckets_.size() ? 0 : b + 1) {
         uint32_t at = buckets_[b];
         if (at == kEmptyBucket) return;
         if (at != kRemovedBucket && rows_[at].id == id && (marks_[at] & kTableBits) == table) {
@@ -280,53 +275,6 @@ void NameTable::SetHidden(int table, int32_t id, bool hidden) {
     mark = static_cast<uint8_t>(hidden ? (mark | kHidden) : (mark & ~kHidden));
 }
 
-void NameTable::CompactIfSparse() {
-    if (dead_ < kCompactAfter || dead_ * 2 < rows_.size()) return;
-    std::string names;
-    std::string folders;
-    std::vector<Row> rows;
-    std::vector<uint8_t> marks;
-    std::vector<uint32_t> letters;
-    std::unordered_map<uint32_t, int64_t> big;
-    uint32_t lastOld = UINT32_MAX;
-    uint32_t lastNew = 0;
-    for (uint32_t i = 0; i < rows_.size(); ++i) {
-        if (!(marks_[i] & kAlive)) continue;
-        Row row = rows_[i];
-        std::string_view name = ZeroEnded(names_, row.name);
-        row.name = static_cast<uint32_t>(names.size());
-        names.append(name.data(), name.size());
-        names.push_back('\0');
-        // Rows that shared a code share it still; codes stay valid, as the
-        // dictionary is kept.
-        if (row.folder != lastOld) {
-            lastOld = row.folder;
-            lastNew = static_cast<uint32_t>(folders.size());
-            folders.append(folders_, row.folder, FolderCodec::CodeLength(folders_.data() + row.folder));
-        }
-        row.folder = lastNew;
-        if (row.priority == kPriorityAside) big[static_cast<uint32_t>(rows.size())] = PriorityOf(i);
-        rows.push_back(row);
-        marks.push_back(marks_[i]);
-        letters.push_back(readingLetters_[i]);
-    }
-    names_.swap(names);
-    folders_.swap(folders);
-    rows_.swap(rows);
-    marks_.swap(marks);
-    readingLetters_.swap(letters);
-    bigPriorities_.swap(big);
-    dead_ = 0;
-    // The rows have new numbers: they are put in order again.
-    for (uint8_t& mark : marks_) mark = static_cast<uint8_t>(mark & ~kMoved);
-    order_ = {};
-    orderedEnd_ = 0;
-    moved_.clear();
-    ++generation_;
-    recentFolders_.assign(kRecentFolders, 0);
-    Reindex(rows_.size() * 3 / 2 + 1024);
-}
-
 std::string NameTable::PathOf(uint32_t row) const {
     std::string path;
     codec_.Decode(folders_.data() + rows_[row].folder, path);
@@ -334,107 +282,14 @@ std::string NameTable::PathOf(uint32_t row) const {
     return path;
 }
 
-void NameTable::MarkMoved(uint32_t row) {
-    if (row >= orderedEnd_ || (marks_[row] & kMoved)) return;
-    marks_[row] = static_cast<uint8_t>(marks_[row] | kMoved);
-    moved_.push_back(row);
-}
-
-bool NameTable::OrderIsStale() const {
-    size_t fresh = rows_.size() - orderedEnd_ + moved_.size();
-    return !loading_ && !rebuilding_ && fresh > std::max(kLeftUnordered, size_t{orderedEnd_} / 4);
-}
-
-void NameTable::RequestOrder() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!OrderIsStale()) return;
-    // A finished rebuild has left the lock for good: joining it here waits
-    // for nothing.
-    if (rebuilder_.joinable()) rebuilder_.join();
-    rebuilding_ = true;
-    movedWhileOrdering_.clear();
-    rebuilder_ = std::thread([this] { RebuildOrder(); });
-}
-
-// For tests and benchmarks, from one thread.
-void NameTable::SettleOrder() {
-    for (;;) {
-        std::thread running;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            if (!rebuilding_) {
-                if (rows_.size() == orderedEnd_ && moved_.empty()) return;
-                rebuilding_ = true;
-                movedWhileOrdering_.clear();
-                break;
-            }
-            running = std::move(rebuilder_);
-        }
-        running.join();
-    }
-    RebuildOrder();
-}
-
-// The snapshot is taken in chunks so that a search waits for one chunk at
-// most; rows whose priority changes meanwhile are marked moved once the
-// order is in place, and rows removed meanwhile are passed over by the
-// searches as dead.
-void NameTable::RebuildOrder() {
-    struct Ranked {
-        int64_t priority;
-        uint32_t row;
-    };
-    std::array<std::vector<Ranked>, kTables> ranked;
-    uint64_t generation = 0;
-    uint32_t end = 0;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        generation = generation_;
-        end = static_cast<uint32_t>(rows_.size());
-    }
-    for (uint32_t from = 0; from < end; from += kOrderChunk) {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (generation != generation_) break;
-        for (uint32_t i = from; i < std::min(end, from + kOrderChunk); ++i) {
-            uint8_t mark = marks_[i];
-            unsigned table = mark & kTableBits;
-            if ((mark & kAlive) && table < kTables) ranked[table].push_back(Ranked{PriorityOf(i), i});
-        }
-    }
-    std::array<std::vector<uint32_t>, kTables> order;
-    for (int t = 0; t < kTables; ++t) {
-        std::sort(ranked[t].begin(), ranked[t].end(), [](const Ranked& a, const Ranked& b) {
-            return a.priority != b.priority ? a.priority > b.priority : a.row < b.row;
-        });
-        order[t].reserve(ranked[t].size());
-        for (const Ranked& r : ranked[t]) order[t].push_back(r.row);
-        ranked[t] = {};
-    }
-    std::lock_guard<std::mutex> hold(lock_);
-    rebuilding_ = false;
-    if (generation != generation_) return;
-    for (uint32_t row : moved_) marks_[row] = static_cast<uint8_t>(marks_[row] & ~kMoved);
-    moved_.clear();
-    order_ = std::move(order);
-    orderedEnd_ = end;
-    for (uint32_t row : movedWhileOrdering_) MarkMoved(row);
-    movedWhileOrdering_.clear();
-}
-
 size_t NameTable::rows() const {
     std::lock_guard<std::mutex> hold(lock_);
     return rows_.size() - dead_;
 }
 
-size_t NameTable::OrderBytes() const {
-    size_t order = moved_.capacity();
-    for (const auto& rows : order_) order += rows.capacity();
-    return order * sizeof(uint32_t);
-}
-
 size_t NameTable::pinyinBytes() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return readingLetters_.capacity() * sizeof(uint32_t) + OrderBytes();
+    return readingLetters_.capacity() * sizeof(uint32_t);
 }
 
 size_t NameTable::bytes() const {
@@ -442,5 +297,5 @@ size_t NameTable::bytes() const {
     return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
            marks_.capacity() + readingLetters_.capacity() * sizeof(uint32_t) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
-           (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + OrderBytes();
+           (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + moved_.capacity() * sizeof(uint32_t);
 }

@@ -65,9 +65,9 @@ public:
     // order.
     // With `pinyin`, names whose readings spell it match as well; in each
     // table they come after the literal matches of equal priority.
-    // Rows stored or raised since the rows were put in order by priority
-    // are looked at one by one; once they are many, the search has the
-    // order made again in the background.
+    // Once many rows were stored or raised since the rows were last put in
+    // order of priority, the search has them put in order again on a
+    // thread of its own.
     std::vector<NameHit> Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
                               const PinyinKeyword* pinyin = nullptr);
     // Puts every row in order now, waiting for an ordering under way: for
@@ -77,8 +77,7 @@ public:
     size_t rows() const;
     // Memory held, for the benchmark's figures.
     size_t bytes() const;
-    // Of that, what pinyin matching needs: the letter masks, and the rows'
-    // order by priority that lets its pass stop early.
+    // Of that, what pinyin matching needs: one letter mask a row.
     size_t pinyinBytes() const;
 
 private:
@@ -95,7 +94,12 @@ private:
         uint32_t folder;  // offset in folders_ of the folder's code, or the whole path's with kWholePath
         int32_t id;
         int32_t priority;
+        // When the row was stored, counted from the load: among equal
+        // priorities the row stored first wins, wherever the order put it.
+        uint32_t stored;
     };
+    // Everything that a renumbering of the rows replaces (name_order.cpp).
+    struct Renumbered;
 
     void Clear();
     // Room for `more` rows in the bucket array, so that it grows once.
@@ -106,36 +110,35 @@ private:
     void SetPriorityOf(uint32_t row, int64_t priority);
     uint32_t StoreFolder(std::string_view folder);
     std::string PathOf(uint32_t row) const;
-    void CompactIfSparse();
     uint32_t RowAt(uint32_t from, size_t at) const;
 
-    // The searches (name_search.cpp). A search first walks each table's
-    // rows in order of priority and stops once it holds its rows; a walk
-    // that finds too few on its way gives up for the pass over every row.
+    // The searches (name_search.cpp). Each table's ordered rows are read
+    // from the highest priority down and the reading stops once the table
+    // holds its rows; the rows stored or moved since are read in full.
     struct Search;
     template <typename Accept>
-    void Collect(std::string_view key, bool prefix, uint32_t from, Accept accept) const;
-    template <typename Wanted, typename Accept>
-    void CollectPinyin(const PinyinKeyword& pinyin, bool prefix, uint32_t from, Wanted wanted, Accept accept) const;
-    bool FindLiteralByWalking(Search& search) const;
+    void Collect(const Search& search, uint32_t from, uint32_t to, Accept accept) const;
     void FindLiteral(Search& search) const;
-    bool FindPinyinByWalking(Search& search, const std::vector<int64_t>& above,
-                             const std::vector<bool>& bounded) const;
     void FindPinyin(Search& search) const;
     bool NameHolds(uint32_t row, const Search& search) const;
     bool Visible(uint32_t row, bool showHidden) const;
 
-    // The order of rows by priority: made again on a thread of its own,
-    // from a snapshot, once the rows added or moved since outnumber a share
-    // of the ordered ones, and not while the names load.
+    // The order of rows by priority (name_order.cpp): made on a thread of
+    // its own once the rows stored or moved since outnumber a share of the
+    // ordered ones, and not while the names load; the arrays are copied in
+    // the new order outside the lock and put in place at once.
     bool OrderIsStale() const;
     void RequestOrder();
     void RebuildOrder();
+    void Install(Renumbered& next, uint32_t end);
     void MarkMoved(uint32_t row);
-    size_t OrderBytes() const;
+    void CompactIfSparse();
 
     // Open addressing from (table, id) to a row number.
-    size_t Bucket(int table, int32_t id) const;
+    static constexpr uint32_t kEmptyBucket = 0xFFFFFFFFu;
+    static constexpr uint32_t kRemovedBucket = 0xFFFFFFFEu;
+    static size_t BucketIn(size_t buckets, int table, int32_t id);
+    static void IndexIn(std::vector<uint32_t>& buckets, int table, int32_t id, uint32_t row);
     int64_t FindRow(int table, int32_t id) const;
     void IndexRow(uint32_t row);
     void Reindex(size_t capacity);
@@ -155,20 +158,21 @@ private:
     // files of a folder close together, and those share one code.
     std::vector<uint32_t> recentFolders_;
     std::string code_;  // scratch for StoreFolder
+    uint32_t nextStored_ = 0;
     // Raises of rows not handed over yet, by (table, id).
     std::unordered_map<uint64_t, int64_t> earlyRaises_;
 
-    // Per table, its rows below orderedEnd_ (as they were when ordered) by
-    // priority from the highest and, at equal priority, by row number. Rows
-    // from orderedEnd_ on and the rows of moved_ are looked at on their own.
-    std::array<std::vector<uint32_t>, kTables> order_;
+    // Rows below orderedEnd_ are grouped by table, table t from
+    // tableStart_[t] to tableStart_[t + 1], each table's by priority from the
+    // highest and, at equal priority, in the order they were stored. Rows
+    // from orderedEnd_ on were stored since; rows whose priority changed
+    // since are marked kMoved and listed in moved_.
+    std::array<uint32_t, kTables + 1> tableStart_{};
     uint32_t orderedEnd_ = 0;
     std::vector<uint32_t> moved_;
     bool loading_ = false;
-    // Raised by every change that renumbers the rows; an order built from an
-    // older snapshot is dropped.
+    // Raised by every renumbering; an ordering begun before it is dropped.
     uint64_t generation_ = 0;
-    bool rebuilding_ = false;
-    std::vector<uint32_t> movedWhileOrdering_;
-    std::thread rebuilder_;
+    bool ordering_ = false;
+    std::thread orderer_;
 };

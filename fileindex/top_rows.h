@@ -1,9 +1,9 @@
 #pragma once
 // The best rows of one table during a search: highest priority first and,
-// among equal priorities, the row stored first (the lower row number). The
-// rows kept form a heap with the worst on top, so that whether a row can
-// still enter is known exactly after every offer, whatever order the rows
-// are offered in.
+// among equal priorities, the row stored first (the lower storing number).
+// The rows kept form a heap with the worst on top, so that whether a row
+// can still enter is known exactly after every offer, whatever order the
+// rows are offered in.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,17 +14,17 @@ public:
     explicit TopRows(size_t keep) : keep_(keep) {}
 
     // False when this row could not be among the best.
-    bool MayTake(uint32_t row, int64_t priority) const {
-        return keep_ != 0 && (heap_.size() < keep_ || Better(Entry{priority, row}, heap_.front()));
+    bool MayTake(int64_t priority, uint32_t stored) const {
+        return keep_ != 0 && (heap_.size() < keep_ || Better(Entry{priority, stored, 0}, heap_.front()));
     }
 
-    void Offer(uint32_t row, int64_t priority) {
-        if (!MayTake(row, priority)) return;
+    void Offer(uint32_t row, int64_t priority, uint32_t stored) {
+        if (!MayTake(priority, stored)) return;
         if (heap_.size() == keep_) {
             std::pop_heap(heap_.begin(), heap_.end(), Better);
-            heap_.back() = Entry{priority, row};
+            heap_.back() = Entry{priority, stored, row};
         } else {
-            heap_.push_back(Entry{priority, row});
+            heap_.push_back(Entry{priority, stored, row});
         }
         std::push_heap(heap_.begin(), heap_.end(), Better);
     }
@@ -44,10 +44,11 @@ public:
 private:
     struct Entry {
         int64_t priority;
+        uint32_t stored;
         uint32_t row;
     };
     static bool Better(const Entry& a, const Entry& b) {
-        return a.priority != b.priority ? a.priority > b.priority : a.row < b.row;
+        return a.priority != b.priority ? a.priority > b.priority : a.stored < b.stored;
     }
 
     size_t keep_;

@@ -33,15 +33,22 @@ void CResultPopup::Place(const RECT& box, int row) {
     const RECT r = PopupRect(box, rows);
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
-    // Most keystrokes leave the pop-up where it is; moving a window costs the
-    // display a round trip even to the same place.
-    RECT now{};
-    ::GetWindowRect(hwnd_, &now);
-    if (!::EqualRect(&now, &r))
-        ::SetWindowPos(hwnd_, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (rows > 0) list_.SelectRow(row);
     ::SendMessageW(list_.hwnd(), kMsgListSize, static_cast<WPARAM>(width), height);
     ::SendMessageW(list_.hwnd(), kMsgListRows, static_cast<WPARAM>(rows), 0);
     // An empty list leaves no bare border line under the box.
-    ::ShowWindow(hwnd_, rows > 0 ? SW_SHOWNOACTIVATE : SW_HIDE);
+    const bool visible = ::IsWindowVisible(hwnd_) != FALSE;
+    if (rows == 0) {
+        if (visible) ::ShowWindow(hwnd_, SW_HIDE);
+        return;
+    }
+    // Most keystrokes leave the pop-up where it is, and moving a window costs
+    // the display a round trip even to the same place; moving and showing
+    // it are one call.
+    RECT now{};
+    ::GetWindowRect(hwnd_, &now);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (::EqualRect(&now, &r)) flags |= SWP_NOMOVE | SWP_NOSIZE;
+    if (!visible) flags |= SWP_SHOWWINDOW;
+    if (!visible || !(flags & SWP_NOMOVE)) ::SetWindowPos(hwnd_, nullptr, r.left, r.top, width, height, flags);
 }

@@ -223,4 +223,13 @@ TEST(PinyinPicks, AgreeWithRankingEveryMatchInFull) {
     expectAgreement("stored, raised and removed since");
     table.SettleOrder();
     expectAgreement("in order again");
+
+    // Removing most rows compacts the rest, which keep their order.
+    std::vector<NameRow> kept;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (i % 3 == 0) kept.push_back(stored[i]);
+        else table.Remove(stored[i].table, stored[i].id);
+    }
+    stored = kept;
+    expectAgreement("after most rows were removed");
 }

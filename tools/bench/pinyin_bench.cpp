@@ -121,7 +121,7 @@ void NameSearchFigures(const std::string& names, const std::vector<uint32_t>& st
     double orderMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     std::printf("names in memory: %zu rows, %.1f bytes per row; putting them in order of priority %.0f ms\n",
                 table.rows(), static_cast<double>(table.bytes()) / static_cast<double>(table.rows()), orderMs);
-    std::printf("memory per row for pinyin matching in the names: %.1f bytes (letter mask and order by priority)\n",
+    std::printf("memory per row for pinyin matching in the names: %.1f bytes (the letter mask)\n",
                 static_cast<double>(table.pinyinBytes()) / static_cast<double>(table.rows()));
     const std::vector<std::string> spelt = Typed(kKeywords, std::size(kKeywords));
     const std::vector<std::string> literal = Typed(kLiteralKeywords, std::size(kLiteralKeywords));

@@ -30,7 +30,7 @@ struct NameTable::Renumbered {
     std::string names;
     std::vector<Row> rows;
     std::vector<uint8_t> marks;
-    std::vector<uint32_t> letters;
+    std::vector<uint16_t> letters;
     std::unordered_map<uint32_t, int64_t> big;
     std::vector<uint32_t> buckets;
     std::vector<uint32_t> moved;
@@ -170,14 +170,7 @@ void NameTable::RebuildOrder() {
 // priorities of the copied rows (a row whose priority is no longer the one
 // it was put in order by counts as moved), and the rows stored since.
 void NameTable::Install(Renumbered& next, uint32_t end) {
-    auto setPriority = [&](uint32_t k, int64_t priority) {
-        if (priority > INT32_MIN && priority <= INT32_MAX) {
-            next.rows[k].priority = static_cast<int32_t>(priority);
-        } else {
-            next.rows[k].priority = kPriorityAside;
-            next.big[k] = priority;
-        }
-    };
+    auto setPriority = [&](uint32_t k, int64_t priority) { PutPriority(next.rows, k, priority, next.big); };
     for (uint32_t k = 0; k < next.from.size(); ++k) {
         uint32_t old = next.from[k];
         next.marks[k] = static_cast<uint8_t>(marks_[old] & ~kMoved);
@@ -244,7 +237,7 @@ void NameTable::CompactIfSparse() {
     std::string folders;
     std::vector<Row> rows;
     std::vector<uint8_t> marks;
-    std::vector<uint32_t> letters;
+    std::vector<uint16_t> letters;
     std::unordered_map<uint32_t, int64_t> big;
     std::vector<uint32_t> moved;
     std::array<uint32_t, kTables + 1> tableStart{};

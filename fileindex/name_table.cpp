@@ -85,6 +85,7 @@ void NameTable::Load(sqlite3* db) {
         loading_ = true;
         rows_.reserve(expected);
         marks_.reserve(expected);
+        readingLetters_.reserve(expected);
         Reindex(expected * 5 / 4 + 1024);
     }
     std::vector<NameRow> chunk;
@@ -146,7 +147,7 @@ uint32_t NameTable::StoreFolder(std::string_view folder) {
 void NameTable::AddLocked(const NameRow& row) {
     if (buckets_.empty()) Clear();
     if (FindRow(row.table, row.id) >= 0) return;
-    Row stored{static_cast<uint32_t>(names_.size()), 0, row.id, 0, nextStored_++};
+    Row stored{static_cast<uint32_t>(names_.size()), 0, row.id, nextStored_++, 0};
     uint8_t mark = static_cast<uint8_t>((row.table & kTableBits) | kAlive | (row.hidden ? kHidden : 0));
     FoldAppend(names_, row.name);
     // The path is the folder followed by the name, except in rows whose two
@@ -166,21 +167,26 @@ void NameTable::AddLocked(const NameRow& row) {
 }
 
 int64_t NameTable::PriorityOf(uint32_t row) const {
-    int32_t priority = rows_[row].priority;
-    if (priority != kPriorityAside) return priority;
+    int16_t priority = rows_[row].priority;
+    if (priority != kPriorityAside) return kPriorityBase + priority;
     auto it = bigPriorities_.find(row);
-    return it == bigPriorities_.end() ? priority : it->second;
+    return it == bigPriorities_.end() ? kPriorityBase + priority : it->second;
+}
+
+void NameTable::PutPriority(std::vector<Row>& rows, uint32_t at, int64_t priority,
+                            std::unordered_map<uint32_t, int64_t>& aside) {
+    if (priority > kPriorityBase + INT16_MIN && priority <= kPriorityBase + INT16_MAX) {
+        if (rows[at].priority == kPriorityAside) aside.erase(at);
+        rows[at].priority = static_cast<int16_t>(priority - kPriorityBase);
+    } else {
+        rows[at].priority = kPriorityAside;
+        aside[at] = priority;
+    }
 }
 
 void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
     if (row < orderedEnd_ && PriorityOf(row) != priority) MarkMoved(row);
-    if (priority > INT32_MIN && priority <= INT32_MAX) {
-        if (rows_[row].priority == kPriorityAside) bigPriorities_.erase(row);
-        rows_[row].priority = static_cast<int32_t>(priority);
-    } else {
-        rows_[row].priority = kPriorityAside;
-        bigPriorities_[row] = priority;
-    }
+    PutPriority(rows_, row, priority, bigPriorities_);
 }
 
 size_t NameTable::BucketIn(size_t buckets, int table, int32_t id) {
@@ -289,13 +295,13 @@ size_t NameTable::rows() const {
 
 size_t NameTable::pinyinBytes() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return readingLetters_.capacity() * sizeof(uint32_t);
+    return readingLetters_.capacity() * sizeof(uint16_t);
 }
 
 size_t NameTable::bytes() const {
     std::lock_guard<std::mutex> hold(lock_);
     return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
-           marks_.capacity() + readingLetters_.capacity() * sizeof(uint32_t) + buckets_.capacity() * sizeof(uint32_t) +
+           marks_.capacity() + readingLetters_.capacity() * sizeof(uint16_t) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
            (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + moved_.capacity() * sizeof(uint32_t);
 }

@@ -86,18 +86,23 @@ private:
     // kMoved: its priority changed since the rows were put in order.
     // Bit 7 is free for a later mark of a name (its script, say).
     enum : uint8_t { kTableBits = 7, kAlive = 8, kHidden = 16, kWholePath = 32, kMoved = 64 };
-    // Priorities that do not fit 32 bits (files the user opened) are kept
-    // aside; this value in Row::priority points there.
-    static constexpr int32_t kPriorityAside = INT32_MIN;
+    // Most rows hold a priority at or near 100000 (a file stored with score
+    // 0), kept in 16 bits as its distance from that; the others (files the
+    // user opened, recent items) are kept aside, and this value in
+    // Row::priority points there.
+    static constexpr int64_t kPriorityBase = 100000;
+    static constexpr int16_t kPriorityAside = INT16_MIN;
+#pragma pack(push, 2)
     struct Row {
         uint32_t name;    // offset in names_
         uint32_t folder;  // offset in folders_ of the folder's code, or the whole path's with kWholePath
         int32_t id;
-        int32_t priority;
         // When the row was stored, counted from the load: among equal
         // priorities the row stored first wins, wherever the order put it.
         uint32_t stored;
+        int16_t priority;
     };
+#pragma pack(pop)
     // Everything that a renumbering of the rows replaces (name_order.cpp).
     struct Renumbered;
 
@@ -108,6 +113,9 @@ private:
     int64_t ArrivingPriority(int table, int32_t id, int64_t priority);
     int64_t PriorityOf(uint32_t row) const;
     void SetPriorityOf(uint32_t row, int64_t priority);
+    // Row `at` of `rows` (whose aside values are `aside`) gets `priority`.
+    static void PutPriority(std::vector<Row>& rows, uint32_t at, int64_t priority,
+                            std::unordered_map<uint32_t, int64_t>& aside);
     uint32_t StoreFolder(std::string_view folder);
     std::string PathOf(uint32_t row) const;
     uint32_t RowAt(uint32_t from, size_t at) const;
@@ -149,7 +157,7 @@ private:
     FolderCodec codec_;
     std::vector<Row> rows_;
     std::vector<uint8_t> marks_;
-    std::vector<uint32_t> readingLetters_;  // per row, for pinyin matching: 0 for names without Chinese
+    std::vector<uint16_t> readingLetters_;  // per row, for pinyin matching: 0 for names without Chinese
     std::unordered_map<uint32_t, int64_t> bigPriorities_;
     std::vector<uint32_t> buckets_;
     size_t bucketsTaken_ = 0;  // living and removed entries

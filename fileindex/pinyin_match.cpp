@@ -16,9 +16,6 @@ bool Allowed(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '.' 
 constexpr uint32_t kRelevantFirst = 0x3000;
 constexpr uint32_t kRelevantEnd = 0x10000;
 
-constexpr uint32_t kDigitClass = 1u << 26;
-constexpr uint32_t kSeparatorClass = 1u << 27;
-
 // Letters that also stand after the first letter of some syllable (the "h"
 // of "zh", the "g" of "ng", finals): a keyword may hold them without any
 // character beginning with them. Every other letter of a keyword begins
@@ -36,9 +33,43 @@ bool CanFollowInSyllable(char c) {
     return following[static_cast<unsigned char>(c) & 0x7F];
 }
 
-uint32_t ClassOf(char c) {
+// Each class has one of 16 bits: the first letters of readings that are
+// frequent have one to themselves or share it with another frequent one;
+// the rare ones (a, o and e begin few syllables; i, u and v none), digits
+// and separators share theirs with frequent ones.
+uint16_t ClassOf(char c) {
+    static const uint8_t kLetterBit[26] = {
+        8,  // a
+        4,  // b
+        13, // c
+        9,  // d
+        10, // e
+        6,  // f
+        12, // g
+        11, // h
+        11, // i
+        0,  // j
+        6,  // k
+        10, // l
+        14, // m
+        7,  // n
+        9,  // o
+        5,  // p
+        15, // q
+        5,  // r
+        8,  // s
+        7,  // t
+        12, // u
+        13, // v
+        4,  // w
+        1,  // x
+        2,  // y
+        3,  // z
+    };
+    constexpr uint16_t kDigitClass = 1u << 14;
+    constexpr uint16_t kSeparatorClass = 1u << 15;
     c = Lower(c);
-    if (c >= 'a' && c <= 'z') return 1u << (c - 'a');
+    if (c >= 'a' && c <= 'z') return static_cast<uint16_t>(1u << kLetterBit[c - 'a']);
     if (c >= '0' && c <= '9') return kDigitClass;
     if (c == '.' || c == '-' || c == '_' || c == ' ') return kSeparatorClass;
     return 0;
@@ -165,8 +196,8 @@ size_t PinyinKeyword::bytes() const {
            (relevant_.capacity() + starting_.capacity()) * sizeof(uint64_t);
 }
 
-uint32_t ReadingLetters(std::string_view name) {
-    uint32_t begin = 0;
+uint16_t ReadingLetters(std::string_view name) {
+    uint16_t begin = 0;
     bool reading = false;
     for (size_t at = 0; at < name.size();) {
         if (static_cast<unsigned char>(name[at]) < 0x80) {

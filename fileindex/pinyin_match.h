@@ -24,7 +24,7 @@ public:
     bool Matches(std::string_view name, bool prefix) const;
     // False when a name with these ReadingLetters cannot match: a test of
     // one mask that spares most names the matching itself.
-    bool MayMatch(uint32_t letters) const {
+    bool MayMatch(uint16_t letters) const {
         return letters != 0 && (needed_ & ~letters) == 0 && (letters & firstNeeded_) != 0;
     }
     // Memory held while the keyword is in use, for the benchmark's figures.
@@ -41,8 +41,8 @@ private:
     };
 
     int length_ = 0;
-    uint32_t needed_ = 0;       // the classes of the keyword that must begin a character's part
-    uint32_t firstNeeded_ = 0;  // the class of its first character
+    uint16_t needed_ = 0;       // the classes of the keyword that must begin a character's part
+    uint16_t firstNeeded_ = 0;  // the class of its first character
     uint64_t same_[128] = {};  // per ASCII character: the positions holding it
     std::vector<SyllableMasks> syllables_;
     // One bit per code point of the Basic Multilingual Plane from
@@ -54,8 +54,8 @@ private:
 };
 
 // What a name offers to pinyin matching: the classes (the 26 letters,
-// digits, ". - _ space") its characters can begin with, that is the first
+// digits, ". - _ space", folded into 16 bits) its characters can begin with, that is the first
 // letters of the readings and the other characters themselves. 0 when no
 // character of the UTF-8 name has a reading: then pinyin matching finds
 // nothing that literal matching does not.
-uint32_t ReadingLetters(std::string_view name);
+uint16_t ReadingLetters(std::string_view name);

@@ -333,3 +333,37 @@ TEST(NameTable, RaiseOfARemovedRowIsForgotten) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].priority, 100000);
 }
+
+// Priorities near 100000 are kept in a short form and the others aside:
+// every value comes back exactly and ranks where it belongs, on either side
+// of the boundaries, after a change of form and once the rows are ordered.
+TEST(NameTable, PrioritiesKeepTheirValueInEveryForm) {
+    const int64_t base = 100000;
+    const std::vector<int64_t> stored = {base,          base - 32767, base - 32768, base + 32767, base + 32768,
+                                         -5,            0,            200100000,    base + (int64_t{1} << 32),
+                                         INT64_MIN + 1, INT64_MAX};
+    NameTable table;
+    std::vector<NameRow> rows;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        std::string name = "p" + std::to_string(i) + ".txt";
+        rows.push_back(NameRow{0, static_cast<int32_t>(i), name, "c:\\p\\" + name, stored[i], false});
+    }
+    table.Add(rows);
+    std::vector<int64_t> expected = stored;
+    // Out of the short form and into it.
+    table.SetPriority(0, 0, base + (int64_t{3} << 32));
+    expected[0] = base + (int64_t{3} << 32);
+    table.SetPriority(0, 4, base + 1);
+    expected[4] = base + 1;
+    for (bool ordered : {false, true}) {
+        if (ordered) table.SettleOrder();
+        std::vector<NameHit> hits = table.Find("p", true, true, 100);
+        ASSERT_EQ(hits.size(), stored.size());
+        for (size_t i = 0; i < hits.size(); ++i) {
+            EXPECT_EQ(hits[i].priority, expected[static_cast<size_t>(hits[i].id)]) << "row " << hits[i].id;
+            if (i > 0) {
+                EXPECT_GE(hits[i - 1].priority, hits[i].priority);
+            }
+        }
+    }
+}

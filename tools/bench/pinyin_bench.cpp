@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         names.push_back('\0');
     }
     Clock::time_point start = Clock::now();
-    std::vector<uint32_t> letters(rows);
+    std::vector<uint16_t> letters(rows);
     size_t withReadings = 0;
     for (size_t i = 0; i < rows; ++i) {
         letters[i] = ReadingLetters(names.c_str() + starts[i]);
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(names.size()) / static_cast<double>(rows) - 1);
     std::printf("reading table compiled in: %zu bytes\n", PinyinTableBytes());
     std::printf("letter masks: %.1f bytes a row, %.1f ms to compute\n",
-                static_cast<double>(letters.size() * sizeof(uint32_t)) / static_cast<double>(rows), prepareMs);
+                static_cast<double>(letters.size() * sizeof(uint16_t)) / static_cast<double>(rows), prepareMs);
     PinyinKeyword sample;
     sample.Prepare("nianduba");
     std::printf("memory per keystroke: %zu bytes (the prepared keyword)\n", sample.bytes());

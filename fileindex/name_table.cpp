@@ -119,6 +119,7 @@ void NameTable::Load(sqlite3* db) {
 }
 
 void NameTable::Add(const std::vector<NameRow>& rows) {
+    GrowFor(rows);
     std::lock_guard<std::mutex> hold(lock_);
     Reserve(rows.size());
     for (const NameRow& row : rows) AddLocked(row);
@@ -225,6 +226,11 @@ void NameTable::IndexRow(uint32_t row) {
 void NameTable::Reindex(size_t capacity) {
     buckets_.assign(capacity, kEmptyBucket);
     buckets_.shrink_to_fit();
+    IndexEveryRow();
+}
+
+// Into empty buckets.
+void NameTable::IndexEveryRow() {
     bucketsTaken_ = 0;
     for (uint32_t i = 0; i < rows_.size(); ++i) {
         if (!(marks_[i] & kAlive)) continue;

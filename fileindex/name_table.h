@@ -109,6 +109,10 @@ private:
     void Clear();
     // Room for `more` rows in the bucket array, so that it grows once.
     void Reserve(size_t more);
+    // The arrays that adding `rows` would grow, grown before the lock
+    // (name_growth.cpp).
+    struct Growth;
+    void GrowFor(const std::vector<NameRow>& rows);
     void AddLocked(const NameRow& row);
     int64_t ArrivingPriority(int table, int32_t id, int64_t priority);
     int64_t PriorityOf(uint32_t row) const;
@@ -150,6 +154,7 @@ private:
     int64_t FindRow(int table, int32_t id) const;
     void IndexRow(uint32_t row);
     void Reindex(size_t capacity);
+    void IndexEveryRow();
 
     mutable std::mutex lock_;
     std::string names_;    // each name followed by a zero byte, in row order

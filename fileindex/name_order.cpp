@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kLeftUnordered = 1024;
 // Rows read or copied per taking of the lock while the order is made: a
 // search waits for one such chunk at most.
-constexpr uint32_t kOrderChunk = 65536;
+constexpr uint32_t kOrderChunk = 8192;
 // Removed rows leave their names behind until they outnumber the living.
 constexpr size_t kCompactAfter = 4096;
 
@@ -227,6 +227,7 @@ void NameTable::Install(Renumbered& next, uint32_t end) {
     dead_ = next.dead;
     bucketsTaken_ = rows_.size();
     ++generation_;
+    RecountBlocks();
 }
 
 // Removed rows are dropped once they outnumber the living. The rows keep
@@ -285,4 +286,5 @@ void NameTable::CompactIfSparse() {
     ++generation_;
     recentFolders_.assign(recentFolders_.size(), 0);
     Reindex(rows_.size() * 3 / 2 + 1024);
+    RecountBlocks();
 }

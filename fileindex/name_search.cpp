@@ -112,10 +112,25 @@ void NameTable::FindLiteral(Search& s) const {
             return !pick.full();
         });
     }
-    Collect(s, orderedEnd_, static_cast<uint32_t>(rows_.size()), [&](uint32_t i) {
-        offer(i);
-        return true;
-    });
+    // The rows stored since, a block at a time: each was stored after every
+    // row offered before it, so it loses a tie.
+    auto blockMayEnter = [&](size_t block) {
+        int64_t top = 0;
+        for (size_t t = 0; t < kTables; ++t) {
+            if (BlockHolds(block, t, top) && s.picks[t].MayTakeLater(top)) return true;
+        }
+        return false;
+    };
+    for (uint32_t from = orderedEnd_; from < rows_.size();) {
+        uint32_t to = static_cast<uint32_t>(std::min<size_t>(rows_.size(), (from / kBlockRows + 1) * size_t{kBlockRows}));
+        if (blockMayEnter(from / kBlockRows)) {
+            Collect(s, from, to, [&](uint32_t i) {
+                offer(i);
+                return true;
+            });
+        }
+        from = to;
+    }
     for (uint32_t row : moved_) {
         if (NameHolds(row, s)) offer(row);
     }
@@ -153,7 +168,21 @@ void NameTable::FindPinyin(Search& s) const {
             spell(i, priority);
         }
     }
-    for (uint32_t i = orderedEnd_; i < rows_.size(); ++i) spellAny(i);
+    auto blockMayEnter = [&](size_t block) {
+        int64_t top = 0;
+        for (size_t t = 0; t < kTables; ++t) {
+            if (BlockHolds(block, t, top) && (!bounded[t] || top > above[t]) && s.spelt[t].MayTakeLater(top))
+                return true;
+        }
+        return false;
+    };
+    for (uint32_t from = orderedEnd_; from < rows_.size();) {
+        uint32_t to = static_cast<uint32_t>(std::min<size_t>(rows_.size(), (from / kBlockRows + 1) * size_t{kBlockRows}));
+        if (blockMayEnter(from / kBlockRows)) {
+            for (uint32_t i = from; i < to; ++i) spellAny(i);
+        }
+        from = to;
+    }
     for (uint32_t row : moved_) spellAny(row);
 }
 

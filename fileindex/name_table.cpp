@@ -56,6 +56,7 @@ void NameTable::Clear() {
     marks_.clear();
     readingLetters_.clear();
     bigPriorities_.clear();
+    blocks_.clear();
     buckets_.assign(1024, kEmptyBucket);
     bucketsTaken_ = 0;
     dead_ = 0;
@@ -188,6 +189,24 @@ void NameTable::PutPriority(std::vector<Row>& rows, uint32_t at, int64_t priorit
 void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
     if (row < orderedEnd_ && PriorityOf(row) != priority) MarkMoved(row);
     PutPriority(rows_, row, priority, bigPriorities_);
+    NoteBlockPriority(row, priority);
+}
+
+void NameTable::NoteBlockPriority(uint32_t row, int64_t priority) {
+    unsigned table = marks_[row] & kTableBits;
+    if (table >= kTables) return;
+    size_t block = row / kBlockRows;
+    if (block >= blocks_.size()) blocks_.resize(block + 1);
+    Block& b = blocks_[block];
+    b.top[table] = b.tables >> table & 1 ? std::max(b.top[table], priority) : priority;
+    b.tables = static_cast<uint8_t>(b.tables | 1u << table);
+}
+
+void NameTable::RecountBlocks() {
+    blocks_.clear();
+    for (uint32_t i = 0; i < rows_.size(); ++i) {
+        if (marks_[i] & kAlive) NoteBlockPriority(i, PriorityOf(i));
+    }
 }
 
 size_t NameTable::BucketIn(size_t buckets, int table, int32_t id) {

@@ -120,6 +120,13 @@ private:
     // Row `at` of `rows` (whose aside values are `aside`) gets `priority`.
     static void PutPriority(std::vector<Row>& rows, uint32_t at, int64_t priority,
                             std::unordered_map<uint32_t, int64_t>& aside);
+    void NoteBlockPriority(uint32_t row, int64_t priority);
+    void RecountBlocks();
+    // Whether table t has rows in a block, and their highest priority or more.
+    bool BlockHolds(size_t block, size_t t, int64_t& top) const {
+        top = block < blocks_.size() ? blocks_[block].top[t] : INT64_MAX;
+        return block >= blocks_.size() || (blocks_[block].tables >> t & 1);
+    }
     uint32_t StoreFolder(std::string_view folder);
     std::string PathOf(uint32_t row) const;
     uint32_t RowAt(uint32_t from, size_t at) const;
@@ -182,6 +189,16 @@ private:
     // since are marked kMoved and listed in moved_.
     std::array<uint32_t, kTables + 1> tableStart_{};
     uint32_t orderedEnd_ = 0;
+    // Per block of kBlockRows rows, the highest priority of each table's rows
+    // in it, or more (a lowered or removed row leaves it as it was): a pass
+    // over the rows stored since skips the blocks none of whose rows could
+    // enter, as they were stored in row order.
+    static constexpr uint32_t kBlockRows = 4096;
+    struct Block {
+        std::array<int64_t, kTables> top{};
+        uint8_t tables = 0;  // a bit for each table with rows in the block
+    };
+    std::vector<Block> blocks_;
     std::vector<uint32_t> moved_;
     bool loading_ = false;
     // Raised by every renumbering; an ordering begun before it is dropped.

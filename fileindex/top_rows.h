@@ -29,6 +29,12 @@ public:
         std::push_heap(heap_.begin(), heap_.end(), Better);
     }
 
+    // False when no row of this priority stored after every row offered so
+    // far could enter.
+    bool MayTakeLater(int64_t priority) const {
+        return keep_ != 0 && (heap_.size() < keep_ || priority > heap_.front().priority);
+    }
+
     bool full() const { return keep_ != 0 && heap_.size() == keep_; }
     size_t size() const { return heap_.size(); }
 

@@ -367,3 +367,52 @@ TEST(NameTable, PrioritiesKeepTheirValueInEveryForm) {
         }
     }
 }
+
+// Rows stored since the order was made are read a block at a time and a
+// block none of whose rows could enter is passed over: a row of high
+// priority in a late block, one raised there later, rows lowered, and rows
+// stored after an ordering still rank as a full sort ranks them.
+TEST(NameTable, LateRowsOfHighPriorityAreFoundPastSkippedBlocks) {
+    const int32_t count = 30000;
+    NameTable table;
+    std::vector<int64_t> priority(static_cast<size_t>(count), 100000);
+    priority[25000] = 100005;
+    priority[17] = 99000;
+    int32_t added = 0;
+    auto add = [&](int32_t from, int32_t to) {
+        added = to;
+        std::vector<NameRow> rows;
+        for (int32_t id = from; id < to; ++id) {
+            std::string name = "n" + std::to_string(id) + ".txt";
+            rows.push_back(NameRow{id % 2, id, name, "c:\\n\\" + name, priority[static_cast<size_t>(id)], false});
+        }
+        table.Add(rows);
+    };
+    auto expected = [&](int table) {
+        std::vector<int32_t> ids;
+        for (int32_t id = table; id < added; id += 2) ids.push_back(id);
+        std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) {
+            return priority[static_cast<size_t>(a)] > priority[static_cast<size_t>(b)];
+        });
+        ids.resize(16);
+        return ids;
+    };
+    auto check = [&](const char* when) {
+        std::vector<NameHit> hits = table.Find("n", true, false, 16);
+        std::vector<int32_t> got[2];
+        for (const NameHit& hit : hits) got[hit.table].push_back(hit.id);
+        EXPECT_EQ(got[0], expected(0)) << when;
+        EXPECT_EQ(got[1], expected(1)) << when;
+    };
+    add(0, 20000);
+    table.SetPriority(0, 19998, 100003);
+    priority[19998] = 100003;
+    table.SetPriority(1, 3, 99999);
+    priority[3] = 99999;
+    check("before any order");
+    table.SettleOrder();
+    add(20000, count);
+    table.SetPriority(1, 29999, 100001);
+    priority[29999] = 100001;
+    check("rows stored after the order");
+}

@@ -1,5 +1,6 @@
-// Growing the names in memory without keeping a search waiting: arrays that
-// must grow for the rows about to be added are allocated and touched before
+// Growing and shrinking the names in memory without keeping a search
+// waiting: the arrays that must grow for the rows about to be added, and the
+// texts that end a load with room to spare, are allocated and touched before
 // the lock is taken, so that under it only their contents are copied.
 // Doubling a million rows' arrays under the lock kept a keystroke waiting
 // some 80 ms while the memory was mapped and faulted in.
@@ -80,4 +81,20 @@ void NameTable::GrowFor(const std::vector<NameRow>& rows) {
         buckets_.swap(growth.buckets);
         IndexEveryRow();
     }
+}
+
+void NameTable::ShrinkText(std::string& text) {
+    uint64_t generation = 0;
+    size_t size = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (text.capacity() == text.size()) return;
+        generation = generation_;
+        size = text.size();
+    }
+    std::string exact(size, '\0');
+    std::lock_guard<std::mutex> hold(lock_);
+    if (generation != generation_ || text.size() != size) return;
+    std::copy(text.begin(), text.end(), exact.begin());
+    text.swap(exact);
 }

@@ -107,11 +107,8 @@ void NameTable::Load(sqlite3* db) {
         }
     }
     Add(chunk);
-    // One text at a time, so that a search waits at most for one copy.
-    for (std::string* text : {&names_, &folders_}) {
-        std::lock_guard<std::mutex> hold(lock_);
-        text->shrink_to_fit();
-    }
+    ShrinkText(names_);
+    ShrinkText(folders_);
     {
         std::lock_guard<std::mutex> hold(lock_);
         loading_ = false;

@@ -113,6 +113,8 @@ private:
     // (name_growth.cpp).
     struct Growth;
     void GrowFor(const std::vector<NameRow>& rows);
+    // `text` (names_ or folders_) without room to spare.
+    void ShrinkText(std::string& text);
     void AddLocked(const NameRow& row);
     int64_t ArrivingPriority(int table, int32_t id, int64_t priority);
     int64_t PriorityOf(uint32_t row) const;

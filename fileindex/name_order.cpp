@@ -40,7 +40,16 @@ struct NameTable::Renumbered {
     // put in order by.
     std::vector<uint32_t> from;
     std::vector<int64_t> sortedBy;
+    // The new number of each old row below the ordering's end.
+    std::vector<uint32_t> newOf;
+    std::vector<Block> blocks;
 };
+
+namespace {
+
+constexpr uint32_t kNotCopied = 0xFFFFFFFFu;
+
+}  // namespace
 
 void NameTable::MarkMoved(uint32_t row) {
     if (row >= orderedEnd_ || (marks_[row] & kMoved)) return;
@@ -72,6 +81,7 @@ void NameTable::RequestOrder() {
             }
         });
         ordering_ = true;
+        changedWhileOrdering_.clear();
     } catch (const std::system_error&) {
         ordering_ = false;
     }
@@ -85,6 +95,7 @@ void NameTable::SettleOrder() {
             if (!ordering_) {
                 if (rows_.size() == orderedEnd_ && moved_.empty()) return;
                 ordering_ = true;
+                changedWhileOrdering_.clear();
                 break;
             }
             running = std::move(orderer_);
@@ -154,39 +165,60 @@ void NameTable::RebuildOrder() {
             next.names.append(name.data(), name.size());
             next.names.push_back('\0');
             next.rows.push_back(row);
-            next.marks.push_back(marks_[old]);
+            next.marks.push_back(0);
             next.letters.push_back(readingLetters_[old]);
+            TakeOver(next, static_cast<uint32_t>(k), old);
         }
     }
+    next.newOf.assign(end, kNotCopied);
+    for (uint32_t k = 0; k < next.from.size(); ++k) next.newOf[next.from[k]] = k;
     next.buckets.assign(next.rows.size() * 5 / 4 + 1024, kEmptyBucket);
-    for (uint32_t k = 0; k < next.rows.size(); ++k) IndexIn(next.buckets, next.marks[k] & kTableBits, next.rows[k].id, k);
+    for (uint32_t k = 0; k < next.rows.size(); ++k) {
+        if (next.marks[k] & kAlive) IndexIn(next.buckets, next.marks[k] & kTableBits, next.rows[k].id, k);
+        else ++next.dead;
+    }
     std::lock_guard<std::mutex> hold(lock_);
     if (!current()) return;
     ordering_ = false;
     Install(next, end);
 }
 
-// What changed while the copy was made is taken over: the marks and
-// priorities of the copied rows (a row whose priority is no longer the one
-// it was put in order by counts as moved), and the rows stored since.
+// Row `old` as it is now, into row k of the copy: its marks, its priority
+// (a row whose priority is no longer the one it was put in order by counts
+// as moved) and its block's highest priority.
+void NameTable::TakeOver(Renumbered& next, uint32_t k, uint32_t old) const {
+    uint8_t moved = next.marks[k] & kMoved;
+    next.marks[k] = static_cast<uint8_t>((marks_[old] & ~kMoved) | moved);
+    int64_t priority = PriorityOf(old);
+    PutPriority(next.rows, k, priority, next.big);
+    if (!moved && priority != next.sortedBy[k]) {
+        next.marks[k] = static_cast<uint8_t>(next.marks[k] | kMoved);
+        next.moved.push_back(k);
+    }
+    if (next.marks[k] & kAlive) NoteBlock(next.blocks, next.marks[k] & kTableBits, k, priority);
+}
+
+void NameTable::NoteChange(uint32_t row) {
+    if (ordering_) changedWhileOrdering_.push_back(row);
+}
+
+// What changed since a row was copied is taken over, and the rows stored
+// since the ordering began are copied after the ordered ones; only those
+// rows are read here, under the lock.
 void NameTable::Install(Renumbered& next, uint32_t end) {
-    auto setPriority = [&](uint32_t k, int64_t priority) { PutPriority(next.rows, k, priority, next.big); };
-    for (uint32_t k = 0; k < next.from.size(); ++k) {
-        uint32_t old = next.from[k];
-        next.marks[k] = static_cast<uint8_t>(marks_[old] & ~kMoved);
-        int64_t priority = PriorityOf(old);
-        setPriority(k, priority);
-        if (priority != next.sortedBy[k]) {
-            next.marks[k] = static_cast<uint8_t>(next.marks[k] | kMoved);
-            next.moved.push_back(k);
-        }
-        if (!(next.marks[k] & kAlive)) {
+    for (uint32_t old : changedWhileOrdering_) {
+        if (old >= end || next.newOf[old] == kNotCopied) continue;
+        uint32_t k = next.newOf[old];
+        bool wasAlive = next.marks[k] & kAlive;
+        TakeOver(next, k, old);
+        if (wasAlive && !(next.marks[k] & kAlive)) {
             ++next.dead;
             size_t b = BucketIn(next.buckets.size(), next.marks[k] & kTableBits, next.rows[k].id);
             while (next.buckets[b] != k) b = b + 1 == next.buckets.size() ? 0 : b + 1;
             next.buckets[b] = kRemovedBucket;
         }
     }
+    changedWhileOrdering_.clear();
     const uint32_t ordered = static_cast<uint32_t>(next.rows.size());
     if (end < rows_.size()) {
         size_t more = rows_.size() - end;
@@ -206,7 +238,9 @@ void NameTable::Install(Renumbered& next, uint32_t end) {
         next.rows.push_back(row);
         next.marks.push_back(marks_[old]);
         next.letters.push_back(readingLetters_[old]);
-        setPriority(k, PriorityOf(old));
+        int64_t priority = PriorityOf(old);
+        PutPriority(next.rows, k, priority, next.big);
+        NoteBlock(next.blocks, next.marks[k] & kTableBits, k, priority);
         if ((k + 1) * 5 > next.buckets.size() * 4) {
             next.buckets.assign(next.buckets.size() * 2, kEmptyBucket);
             for (uint32_t i = 0; i < k; ++i) {
@@ -226,8 +260,8 @@ void NameTable::Install(Renumbered& next, uint32_t end) {
     orderedEnd_ = ordered;
     dead_ = next.dead;
     bucketsTaken_ = rows_.size();
+    blocks_.swap(next.blocks);
     ++generation_;
-    RecountBlocks();
 }
 
 // Removed rows are dropped once they outnumber the living. The rows keep

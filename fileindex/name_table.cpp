@@ -187,14 +187,18 @@ void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
     if (row < orderedEnd_ && PriorityOf(row) != priority) MarkMoved(row);
     PutPriority(rows_, row, priority, bigPriorities_);
     NoteBlockPriority(row, priority);
+    NoteChange(row);
 }
 
 void NameTable::NoteBlockPriority(uint32_t row, int64_t priority) {
-    unsigned table = marks_[row] & kTableBits;
+    NoteBlock(blocks_, marks_[row] & kTableBits, row, priority);
+}
+
+void NameTable::NoteBlock(std::vector<Block>& blocks, unsigned table, uint32_t row, int64_t priority) {
     if (table >= kTables) return;
     size_t block = row / kBlockRows;
-    if (block >= blocks_.size()) blocks_.resize(block + 1);
-    Block& b = blocks_[block];
+    if (block >= blocks.size()) blocks.resize(block + 1);
+    Block& b = blocks[block];
     b.top[table] = b.tables >> table & 1 ? std::max(b.top[table], priority) : priority;
     b.tables = static_cast<uint8_t>(b.tables | 1u << table);
 }
@@ -274,6 +278,7 @@ void NameTable::Remove(int table, int32_t id) {
         if (at == kEmptyBucket) return;
         if (at != kRemovedBucket && rows_[at].id == id && (marks_[at] & kTableBits) == table) {
             marks_[at] &= static_cast<uint8_t>(~kAlive);
+            NoteChange(at);
             if (rows_[at].priority == kPriorityAside) bigPriorities_.erase(at);
             buckets_[b] = kRemovedBucket;
             ++dead_;
@@ -301,6 +306,7 @@ void NameTable::SetHidden(int table, int32_t id, bool hidden) {
     if (row < 0) return;
     uint8_t& mark = marks_[static_cast<size_t>(row)];
     mark = static_cast<uint8_t>(hidden ? (mark | kHidden) : (mark & ~kHidden));
+    NoteChange(static_cast<uint32_t>(row));
 }
 
 std::string NameTable::PathOf(uint32_t row) const {

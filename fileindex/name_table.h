@@ -103,6 +103,11 @@ private:
         int16_t priority;
     };
 #pragma pack(pop)
+    // A block of rows: the highest priority of each table's rows in it.
+    struct Block {
+        std::array<int64_t, kTables> top{};
+        uint8_t tables = 0;  // a bit for each table with rows in the block
+    };
     // Everything that a renumbering of the rows replaces (name_order.cpp).
     struct Renumbered;
 
@@ -123,6 +128,7 @@ private:
     static void PutPriority(std::vector<Row>& rows, uint32_t at, int64_t priority,
                             std::unordered_map<uint32_t, int64_t>& aside);
     void NoteBlockPriority(uint32_t row, int64_t priority);
+    static void NoteBlock(std::vector<Block>& blocks, unsigned table, uint32_t row, int64_t priority);
     void RecountBlocks();
     // Whether table t has rows in a block, and their highest priority or more.
     bool BlockHolds(size_t block, size_t t, int64_t& top) const {
@@ -152,6 +158,9 @@ private:
     void RequestOrder();
     void RebuildOrder();
     void Install(Renumbered& next, uint32_t end);
+    void TakeOver(Renumbered& next, uint32_t k, uint32_t old) const;
+    // Rows whose marks or priority change while an ordering copies them.
+    void NoteChange(uint32_t row);
     void MarkMoved(uint32_t row);
     void CompactIfSparse();
 
@@ -196,15 +205,12 @@ private:
     // over the rows stored since skips the blocks none of whose rows could
     // enter, as they were stored in row order.
     static constexpr uint32_t kBlockRows = 4096;
-    struct Block {
-        std::array<int64_t, kTables> top{};
-        uint8_t tables = 0;  // a bit for each table with rows in the block
-    };
     std::vector<Block> blocks_;
     std::vector<uint32_t> moved_;
     bool loading_ = false;
     // Raised by every renumbering; an ordering begun before it is dropped.
     uint64_t generation_ = 0;
     bool ordering_ = false;
+    std::vector<uint32_t> changedWhileOrdering_;
     std::thread orderer_;
 };

@@ -416,3 +416,63 @@ TEST(NameTable, LateRowsOfHighPriorityAreFoundPastSkippedBlocks) {
     priority[29999] = 100001;
     check("rows stored after the order");
 }
+
+// Raises, removals and hidden flags that land while the rows are being put
+// in order, before or after each row is copied, are all in the ordered rows.
+TEST(NameTable, ChangesDuringAnOrderingAllLand) {
+    const int32_t count = 60000;
+    NameTable table;
+    std::vector<NameRow> rows;
+    for (int32_t id = 0; id < count; ++id) {
+        std::string name = "c" + std::to_string(id) + ".txt";
+        rows.push_back(NameRow{id % 3, id, name, "c:\\c\\" + name, 100000 + id % 5, false});
+    }
+    table.Add(rows);
+    std::vector<int64_t> priority(static_cast<size_t>(count));
+    for (int32_t id = 0; id < count; ++id) priority[static_cast<size_t>(id)] = 100000 + id % 5;
+    std::vector<char> gone(static_cast<size_t>(count), 0);
+    std::vector<char> hidden(static_cast<size_t>(count), 0);
+    std::atomic<bool> ordered{false};
+    std::thread orderer([&] {
+        table.SettleOrder();
+        ordered = true;
+    });
+    // Rows all over the table until the ordering ends, so that some change
+    // before their copy and some after; too few removals to compact.
+    int removed = 0;
+    int hid = 0;
+    for (int32_t step = 0; !ordered && step < 1000000; ++step) {
+        int32_t id = static_cast<int32_t>((static_cast<int64_t>(step) * 7919) % count);
+        size_t at = static_cast<size_t>(id);
+        if (step % 3 == 0) {
+            priority[at] += int64_t{1} << 32;
+            table.SetPriority(id % 3, id, priority[at]);
+        } else if (step % 3 == 1) {
+            if (gone[at] || ++removed > 2000) continue;
+            gone[at] = 1;
+            table.Remove(id % 3, id);
+        } else {
+            if (hidden[at] || ++hid > 2000) continue;
+            hidden[at] = 1;
+            table.SetHidden(id % 3, id, true);
+        }
+    }
+    orderer.join();
+    table.SettleOrder();
+    for (int t = 0; t < 3; ++t) {
+        std::vector<int32_t> expected;
+        for (int32_t id = t; id < count; id += 3) {
+            if (!gone[static_cast<size_t>(id)] && !hidden[static_cast<size_t>(id)]) expected.push_back(id);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+            return priority[static_cast<size_t>(a)] > priority[static_cast<size_t>(b)];
+        });
+        ASSERT_GE(expected.size(), 40u);
+        expected.resize(40);
+        std::vector<int32_t> got;
+        for (const NameHit& hit : table.Find("c", true, false, 40)) {
+            if (hit.table == t) got.push_back(hit.id);
+        }
+        EXPECT_EQ(got, expected) << "table " << t;
+    }
+}

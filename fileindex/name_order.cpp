@@ -126,15 +126,23 @@ void NameTable::RebuildOrder() {
     };
     std::array<std::vector<Ranked>, kTables> ranked;
     size_t nameBytes = 0;
+    // Each chunk is read into a buffer of its own and sorted into the
+    // tables' lists after the lock: a list that grows reallocates.
+    std::vector<std::pair<unsigned, Ranked>> chunk;
+    chunk.reserve(kOrderChunk);
     for (uint32_t from = 0; from < end; from += kOrderChunk) {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!current()) return;
-        for (uint32_t i = from; i < std::min(end, from + kOrderChunk); ++i) {
-            unsigned table = marks_[i] & kTableBits;
-            if (!(marks_[i] & kAlive) || table >= kTables) continue;
-            ranked[table].push_back(Ranked{PriorityOf(i), rows_[i].stored, i});
-            nameBytes += ZeroEnded(names_, rows_[i].name).size() + 1;
+        chunk.clear();
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!current()) return;
+            for (uint32_t i = from; i < std::min(end, from + kOrderChunk); ++i) {
+                unsigned table = marks_[i] & kTableBits;
+                if (!(marks_[i] & kAlive) || table >= kTables) continue;
+                chunk.emplace_back(table, Ranked{PriorityOf(i), rows_[i].stored, i});
+                nameBytes += ZeroEnded(names_, rows_[i].name).size() + 1;
+            }
         }
+        for (const auto& [table, rank] : chunk) ranked[table].push_back(rank);
     }
     Renumbered next;
     for (int t = 0; t < kTables; ++t) {

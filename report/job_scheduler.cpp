@@ -17,6 +17,8 @@ constexpr auto kPassInterval = std::chrono::milliseconds(100);
 
 struct CJobScheduler {
     std::list<CJobBase*> jobs;
+    // Jobs taken out for the pass in progress; still pending to callers.
+    size_t inPass = 0;
     std::mutex lock;
     std::atomic<bool> stop{false};
     bool threadStarted = false;
@@ -27,14 +29,38 @@ struct CJobScheduler {
 std::mutex g_current;
 CJobScheduler* g_scheduler = nullptr;
 
+// The jobs of a pass go back to the front of the queue, before any queued
+// while it ran, so that records keep their order whatever happens.
+class PassJobs {
+public:
+    explicit PassJobs(CJobScheduler& s) : s_(s) {
+        std::lock_guard<std::mutex> hold(s_.lock);
+        jobs_.swap(s_.jobs);
+        s_.inPass = jobs_.size();
+    }
+    ~PassJobs() {
+        std::lock_guard<std::mutex> hold(s_.lock);
+        s_.jobs.splice(s_.jobs.begin(), jobs_);
+        s_.inPass = 0;
+    }
+    std::list<CJobBase*>& jobs() { return jobs_; }
+
+private:
+    CJobScheduler& s_;
+    std::list<CJobBase*> jobs_;
+};
+
+// The steps run without the queue's lock: a step may wait for its socket,
+// and a record queued from the window thread meanwhile must not wait for it.
 void RunPass(CJobScheduler& s) {
-    std::lock_guard<std::mutex> hold(s.lock);
+    PassJobs pass(s);
+    std::list<CJobBase*>& jobs = pass.jobs();
     std::vector<CJobBase*> done;
-    for (CJobBase* job : s.jobs) {
+    for (CJobBase* job : jobs) {
         if (job->step() != 0) done.push_back(job);
     }
     for (CJobBase* job : done) {
-        s.jobs.remove(job);
+        jobs.remove(job);
         delete job;
     }
 }
@@ -102,7 +128,7 @@ size_t PendingJobCount() {
     std::lock_guard<std::mutex> hold(g_current);
     if (!g_scheduler) return 0;
     std::lock_guard<std::mutex> jobs(g_scheduler->lock);
-    return g_scheduler->jobs.size();
+    return g_scheduler->jobs.size() + g_scheduler->inPass;
 }
 
 bool WaitForJobsDone(uint32_t timeoutMs) {

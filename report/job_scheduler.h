@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide queue of report jobs and its sender thread: one pass over
-// the jobs every 100 ms, under the queue's lock.
+// the jobs every 100 ms. The lock guards the queue only: a pass steps its jobs
+// outside it, so queuing never waits for the network.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ bool QueueJob(CJobBase* job);
 // Raises the stop flag; the sender thread drops what is queued and frees the
 // scheduler.
 void StopJobScheduler();
-// Jobs still queued (0 without a scheduler).
+// Jobs still queued or in the pass under way (0 without a scheduler).
 size_t PendingJobCount();
 // Waits until no job is queued or the time is up: true when the queue emptied.
 bool WaitForJobsDone(uint32_t timeoutMs);

@@ -63,14 +63,16 @@ void CStartListViewCtrl::SetScrollRows(int rows) {
     ::SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
 }
 
-// Each keystroke places the list again, mostly where it already is.
+// Each keystroke places the list again, mostly where it already is. A new
+// size repaints it as moving it would, with its border and scroll bar drawn
+// in that paint rather than at once.
 void CStartListViewCtrl::Resize(int width, int height) {
     RECT now{};
     ::GetWindowRect(hwnd_, &now);
     POINT corner{now.left, now.top};
     ::ScreenToClient(::GetParent(hwnd_), &corner);
     if (corner.x != 0 || corner.y != 0 || now.right - now.left != width || now.bottom - now.top != height)
-        ::MoveWindow(hwnd_, 0, 0, width, height, TRUE);
+        ::SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
     if (!(::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE)) ::ShowWindow(hwnd_, SW_SHOW);
     HWND edit = UiState().edit;
     if (edit && ::GetFocus() != edit) ::SetFocus(edit);

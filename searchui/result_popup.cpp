@@ -44,10 +44,11 @@ void CResultPopup::Place(const RECT& box, int row) {
     }
     // Most keystrokes leave the pop-up where it is, and moving a window costs
     // the display a round trip even to the same place; moving and showing
-    // it are one call.
+    // it are one call. Its frame and background are drawn with its first
+    // paint rather than inside the keystroke.
     RECT now{};
     ::GetWindowRect(hwnd_, &now);
-    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE;
     if (::EqualRect(&now, &r)) flags |= SWP_NOMOVE | SWP_NOSIZE;
     if (!visible) flags |= SWP_SHOWWINDOW;
     if (!visible || !(flags & SWP_NOMOVE)) ::SetWindowPos(hwnd_, nullptr, r.left, r.top, width, height, flags);

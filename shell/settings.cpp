@@ -6,6 +6,7 @@
 #include "infra/win/handle.h"
 #include "shell/autostart_link.h"
 #include "shell/client_info.h"
+#include "shell/settings_cache.h"
 
 namespace {
 
@@ -47,14 +48,20 @@ void WriteIntIfSentinel(const wchar_t* key, int sentinel, int value) {
 std::wstring SettingsFile() { return DataFolderPath() + L"quendo.ini"; }
 
 int ReadSettingInt(const wchar_t* key, int defaultValue) {
-    return static_cast<int>(::GetPrivateProfileIntW(kSection, key, defaultValue, SettingsFile().c_str()));
+    const std::wstring file = SettingsFile();
+    return SettingsReadCache::Instance().Int(file, key, defaultValue, [&] {
+        return static_cast<int>(::GetPrivateProfileIntW(kSection, key, defaultValue, file.c_str()));
+    });
 }
 
 std::wstring ReadSettingString(const wchar_t* key, const wchar_t* defaultValue) {
-    std::wstring buf(kReadBuffer, L'\0');
-    DWORD n = ::GetPrivateProfileStringW(kSection, key, defaultValue, buf.data(), kReadBuffer, SettingsFile().c_str());
-    buf.resize(n < kReadBuffer ? n : kReadBuffer - 1);
-    return buf;
+    const std::wstring file = SettingsFile();
+    return SettingsReadCache::Instance().String(file, key, defaultValue, [&] {
+        std::wstring buf(kReadBuffer, L'\0');
+        DWORD n = ::GetPrivateProfileStringW(kSection, key, defaultValue, buf.data(), kReadBuffer, file.c_str());
+        buf.resize(n < kReadBuffer ? n : kReadBuffer - 1);
+        return buf;
+    });
 }
 
 void WriteSettingInt(const wchar_t* key, int value) {
@@ -68,6 +75,7 @@ void WriteSettingString(const wchar_t* key, const std::wstring& value) {
     std::wstring file = SettingsFile();
     CreateUnicodeFileIfMissing(file);
     ::WritePrivateProfileStringW(kSection, key, value.c_str(), file.c_str());
+    SettingsReadCache::Instance().Forget();
 }
 
 void ApplyDefaultSettings() {

@@ -1,6 +1,8 @@
 #pragma once
 // The settings file "quendo.ini" in the data folder, section "participation".
-// Nothing is cached: every read and write goes to the file.
+// Every write goes to the file at once; a read answers from memory while the
+// file is unchanged since the same key was last read, so an edit by hand is
+// seen by the next read.
 
 #include <string>
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "infra/win/handle.h"
 #include "shell/client_info.h"
 #include "shell/service_hosts.h"
 #include "shell/settings.h"
@@ -127,4 +133,67 @@ TEST_F(SettingsTest, ServiceAddressesHaveDefaultsAndOverrides) {
 TEST_F(SettingsTest, RuleAndUpdateServicesDefaultToHttps) {
     for (Service s : {Service::WebServer, Service::UpdateServer})
         EXPECT_EQ(0, std::wstring(ServiceDefault(s)).compare(0, 8, L"https://")) << ServiceSettingKey(s);
+}
+
+// Reads answer from memory while the file is unchanged: an edit made by
+// another program, a write that leaves size and time as they were, and a
+// question with another default must each still get the file's answer.
+TEST_F(SettingsTest, ReadsFollowEveryChangeOfTheFile) {
+    EXPECT_EQ(ReadSettingInt(L"ShowHistory", 42), 42);
+    EXPECT_EQ(ReadSettingInt(L"ShowHistory", -7), -7);
+    EXPECT_EQ(ReadSettingString(L"SearchType", L"a"), L"a");
+    EXPECT_EQ(ReadSettingString(L"SearchType", L"b"), L"b");
+
+    ASSERT_TRUE(WriteFileBytes(SettingsFile(), "[participation]\r\nShowHistory=1\r\nSearchType=music\r\n"));
+    EXPECT_EQ(ReadSettingInt(L"ShowHistory", 42), 1);
+    EXPECT_EQ(ReadSettingString(L"searchtype", L"a"), L"music");
+    ASSERT_TRUE(WriteFileBytes(SettingsFile(), "[participation]\r\nShowHistory=0\r\nSearchType=document\r\n"));
+    EXPECT_EQ(ReadSettingInt(L"ShowHistory", 42), 0);
+    EXPECT_EQ(ReadSettingString(L"SearchType", L"a"), L"document");
+
+    // Writes of the same size within one tick of a coarse file clock: the
+    // file's times are put back after each write, as such a clock leaves them.
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    ASSERT_TRUE(::GetFileAttributesExW(SettingsFile().c_str(), GetFileExInfoStandard, &before));
+    auto keepTimes = [&] {
+        win::unique_file f(::CreateFileW(SettingsFile().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(::SetFileTime(f.get(), &before.ftCreationTime, nullptr, &before.ftLastWriteTime));
+    };
+    for (int v : {1, 2, 3}) {
+        WriteSettingInt(L"ShowHistory", v);
+        keepTimes();
+        EXPECT_EQ(ReadSettingInt(L"ShowHistory", 42), v);
+        WriteSettingString(L"SearchType", v == 2 ? L"video" : L"music");
+        keepTimes();
+        EXPECT_EQ(ReadSettingString(L"SearchType", L"a"), v == 2 ? L"video" : L"music");
+    }
+
+    ASSERT_TRUE(::DeleteFileW(SettingsFile().c_str()));
+    EXPECT_EQ(ReadSettingInt(L"ShowHistory", 42), 42);
+}
+
+// Readers on other threads never see a value older than a write that
+// finished before their read began.
+TEST_F(SettingsTest, ReadsOnOtherThreadsSeeFinishedWrites) {
+    std::atomic<int> written{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> stale{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                int before = written;
+                if (ReadSettingInt(L"scan_interval", 0) < before) ++stale;
+            }
+        });
+    for (int v = 1; v <= 50; ++v) {
+        WriteSettingInt(L"scan_interval", v);
+        written = v;
+    }
+    stop = true;
+    for (std::thread& r : readers) r.join();
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(ReadSettingInt(L"scan_interval", 0), 50);
 }

@@ -16,13 +16,21 @@ size_t GrownCapacity(size_t size, size_t capacity, size_t more) {
     return size + more <= capacity ? 0 : std::max(capacity * 2, size + more);
 }
 
-// `grown` has room for `old` and its pages touched: the contents move over
-// and the old array leaves in `grown`.
+// Room for `capacity`, of which the pages of the first `size` elements are
+// touched: the copy fills those, and the rest is touched as rows come.
+template <typename Array>
+void Prepare(Array& grown, size_t capacity, size_t size) {
+    if (capacity == 0) return;
+    grown.reserve(capacity);
+    grown.resize(size);
+}
+
+// `grown`, prepared for `old` as it is, takes over its contents; the old
+// array leaves in `grown`.
 template <typename Array>
 void MoveInto(Array& old, Array& grown) {
-    size_t size = old.size();
+    if (grown.capacity() <= old.capacity() || grown.size() != old.size()) return;
     std::copy(old.begin(), old.end(), grown.begin());
-    grown.resize(size);
     old.swap(grown);
 }
 
@@ -49,34 +57,38 @@ void NameTable::GrowFor(const std::vector<NameRow>& rows) {
     size_t nameCapacity = 0;
     size_t folderCapacity = 0;
     size_t bucketCapacity = 0;
+    size_t rowCount = 0;
+    size_t nameSize = 0;
+    size_t folderSize = 0;
     Growth growth;
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (buckets_.empty()) return;
         growth.generation = generation_;
-        rowCapacity = GrownCapacity(rows_.size(), rows_.capacity(), rows.size());
-        nameCapacity = GrownCapacity(names_.size(), names_.capacity(), nameBytes);
-        folderCapacity = GrownCapacity(folders_.size(), folders_.capacity(), pathBytes);
+        rowCount = rows_.size();
+        nameSize = names_.size();
+        folderSize = folders_.size();
+        rowCapacity = GrownCapacity(rowCount, rows_.capacity(), rows.size());
+        nameCapacity = GrownCapacity(nameSize, names_.capacity(), nameBytes);
+        folderCapacity = GrownCapacity(folderSize, folders_.capacity(), pathBytes);
         if ((bucketsTaken_ + rows.size()) * 5 > buckets_.size() * 4)
-            bucketCapacity = std::max((rows_.size() - dead_ + rows.size()) * 5 / 4, buckets_.size() * 2);
+            bucketCapacity = std::max((rowCount - dead_ + rows.size()) * 5 / 4, buckets_.size() * 2);
     }
     if (rowCapacity + nameCapacity + folderCapacity + bucketCapacity == 0) return;
-    growth.rows.resize(rowCapacity);
-    growth.marks.resize(rowCapacity);
-    growth.letters.resize(rowCapacity);
-    growth.names.resize(nameCapacity);
-    growth.folders.resize(folderCapacity);
+    Prepare(growth.rows, rowCapacity, rowCount);
+    Prepare(growth.marks, rowCapacity, rowCount);
+    Prepare(growth.letters, rowCapacity, rowCount);
+    Prepare(growth.names, nameCapacity, nameSize);
+    Prepare(growth.folders, folderCapacity, folderSize);
     growth.buckets.assign(bucketCapacity, kEmptyBucket);
     std::lock_guard<std::mutex> hold(lock_);
     // Renumbered meanwhile: the rows are added as they always were.
     if (generation_ != growth.generation) return;
-    if (rowCapacity && rowCapacity >= rows_.size()) {
-        MoveInto(rows_, growth.rows);
-        MoveInto(marks_, growth.marks);
-        MoveInto(readingLetters_, growth.letters);
-    }
-    if (nameCapacity >= names_.size()) MoveInto(names_, growth.names);
-    if (folderCapacity >= folders_.size()) MoveInto(folders_, growth.folders);
+    MoveInto(rows_, growth.rows);
+    MoveInto(marks_, growth.marks);
+    MoveInto(readingLetters_, growth.letters);
+    MoveInto(names_, growth.names);
+    MoveInto(folders_, growth.folders);
     if (bucketCapacity > bucketsTaken_) {
         buckets_.swap(growth.buckets);
         IndexEveryRow();

@@ -7,28 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "searchui/result_popup.h"
-#include "searchui/result_store.h"
-#include "searchui/ui_state.h"
-#include "tests/searchui/gdiplus_scope.h"
-#include "tests/support/scratch.h"
+#include "tests/searchui/popup_fixture.h"
 
 namespace {
 
-class ListRefillTest : public ::testing::Test {
+class ListRefillTest : public PopupFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NE(nullptr, popup_.Create(nullptr));
-        UiState().list = list();
-        UiState().notFound = false;
-        ResultStore::Instance().Clear();
-    }
-    void TearDown() override {
-        UiState() = SearchUiState{};
-        ResultStore::Instance().Clear();
-        popup_.DestroyWindow();
-    }
-
     HWND list() { return popup_.list().hwnd(); }
 
     // Rows named <name><i>.txt in folder <folder>.
@@ -82,11 +66,6 @@ protected:
         if (selected >= 0 && selected < ListView_GetItemCount(list())) popup_.list().SelectRow(selected);
         ::UpdateWindow(list());
     }
-
-    GdiplusScope gdiplus_;
-    ScratchDataFolder data_;
-    ScratchFolder files_;
-    CResultPopup popup_;
 };
 
 // Each answer follows the one before on a list the user has moved in; the

@@ -6,28 +6,12 @@
 
 #include <thread>
 
-#include "searchui/result_popup.h"
-#include "searchui/result_store.h"
-#include "searchui/ui_state.h"
-#include "tests/searchui/gdiplus_scope.h"
-#include "tests/support/scratch.h"
+#include "tests/searchui/popup_fixture.h"
 
 namespace {
 
-class ResultListTest : public ::testing::Test {
+class ResultListTest : public PopupFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NE(nullptr, popup_.Create(nullptr));
-        UiState().list = popup_.list().hwnd();
-        UiState().notFound = false;
-        ResultStore::Instance().Clear();
-    }
-    void TearDown() override {
-        UiState() = SearchUiState{};
-        ResultStore::Instance().Clear();
-        popup_.DestroyWindow();
-    }
-
     CStartListViewCtrl& list() { return popup_.list(); }
 
     void AddRow(int row, const std::wstring& name, const std::wstring& path) {
@@ -45,11 +29,6 @@ protected:
     }
 
     void KeyDown(WPARAM key) { ::SendMessageW(list().hwnd(), WM_KEYDOWN, key, 0); }
-
-    GdiplusScope gdiplus_;
-    ScratchDataFolder data_;
-    ScratchFolder files_;
-    CResultPopup popup_;
 };
 
 TEST_F(ResultListTest, RowsAreFortyPixelsHigh) {

@@ -9,7 +9,6 @@
 #include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "searchui/row_text.h"
 #include "searchui/ui_state.h"
 #include "shell/skin_icons.h"
+#include "tools/bench/remove_tree.h"
 
 namespace {
 
@@ -55,16 +55,6 @@ void Print(const char* label, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     std::printf("  %-34s median %6.2f ms   p95 %6.2f ms   max %6.2f ms\n", label, ms[(ms.size() - 1) / 2],
                 ms[(ms.size() - 1) * 95 / 100], ms.back());
-}
-
-void RemoveTree(const std::wstring& folder) {
-    std::wstring from = folder;
-    from.push_back(L'\0');
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    ::SHFileOperationW(&op);
 }
 
 // Empty files of the kinds the categories hold, in a folder of their own.

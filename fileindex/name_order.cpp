@@ -257,18 +257,24 @@ void NameTable::Install(Renumbered& next, uint32_t end) {
         }
         IndexIn(next.buckets, next.marks[k] & kTableBits, row.id, k);
     }
+    Adopt(next, ordered);
+    buckets_.swap(next.buckets);
+    bucketsTaken_ = rows_.size();
+    blocks_.swap(next.blocks);
+}
+
+// The renumbered rows take the place of the old ones; rows from `ordered`
+// on are not in order.
+void NameTable::Adopt(Renumbered& next, uint32_t ordered) {
     names_.swap(next.names);
     rows_.swap(next.rows);
     marks_.swap(next.marks);
     readingLetters_.swap(next.letters);
     bigPriorities_.swap(next.big);
-    buckets_.swap(next.buckets);
     moved_.swap(next.moved);
     tableStart_ = next.tableStart;
     orderedEnd_ = ordered;
     dead_ = next.dead;
-    bucketsTaken_ = rows_.size();
-    blocks_.swap(next.blocks);
     ++generation_;
 }
 
@@ -276,56 +282,41 @@ void NameTable::Install(Renumbered& next, uint32_t end) {
 // their order, so that the order by priority holds with new numbers.
 void NameTable::CompactIfSparse() {
     if (dead_ < kCompactAfter || dead_ * 2 < rows_.size()) return;
-    std::string names;
+    Renumbered next;
     std::string folders;
-    std::vector<Row> rows;
-    std::vector<uint8_t> marks;
-    std::vector<uint16_t> letters;
-    std::unordered_map<uint32_t, int64_t> big;
-    std::vector<uint32_t> moved;
-    std::array<uint32_t, kTables + 1> tableStart{};
     uint32_t ordered = 0;
     // Rows that shared a code share it still; codes stay valid, as the
     // dictionary is kept.
     std::unordered_map<uint32_t, uint32_t> codes;
     for (uint32_t i = 0; i < rows_.size(); ++i) {
         for (int t = 0; t <= kTables; ++t) {
-            if (tableStart_[t] == i) tableStart[t] = static_cast<uint32_t>(rows.size());
+            if (tableStart_[t] == i) next.tableStart[t] = static_cast<uint32_t>(next.rows.size());
         }
-        if (i == orderedEnd_) ordered = static_cast<uint32_t>(rows.size());
+        if (i == orderedEnd_) ordered = static_cast<uint32_t>(next.rows.size());
         if (!(marks_[i] & kAlive)) continue;
         Row row = rows_[i];
         std::string_view name = ZeroEnded(names_, row.name);
-        row.name = static_cast<uint32_t>(names.size());
-        names.append(name.data(), name.size());
-        names.push_back('\0');
+        row.name = static_cast<uint32_t>(next.names.size());
+        next.names.append(name.data(), name.size());
+        next.names.push_back('\0');
         auto code = codes.find(row.folder);
         if (code == codes.end()) {
             code = codes.emplace(row.folder, static_cast<uint32_t>(folders.size())).first;
             folders.append(folders_, row.folder, FolderCodec::CodeLength(folders_.data() + row.folder));
         }
         row.folder = code->second;
-        if (row.priority == kPriorityAside) big[static_cast<uint32_t>(rows.size())] = PriorityOf(i);
-        if (marks_[i] & kMoved) moved.push_back(static_cast<uint32_t>(rows.size()));
-        rows.push_back(row);
-        marks.push_back(marks_[i]);
-        letters.push_back(readingLetters_[i]);
+        if (row.priority == kPriorityAside) next.big[static_cast<uint32_t>(next.rows.size())] = PriorityOf(i);
+        if (marks_[i] & kMoved) next.moved.push_back(static_cast<uint32_t>(next.rows.size()));
+        next.rows.push_back(row);
+        next.marks.push_back(marks_[i]);
+        next.letters.push_back(readingLetters_[i]);
     }
     for (int t = 0; t <= kTables; ++t) {
-        if (tableStart_[t] >= rows_.size()) tableStart[t] = static_cast<uint32_t>(rows.size());
+        if (tableStart_[t] >= rows_.size()) next.tableStart[t] = static_cast<uint32_t>(next.rows.size());
     }
-    if (orderedEnd_ >= rows_.size()) ordered = static_cast<uint32_t>(rows.size());
-    names_.swap(names);
+    if (orderedEnd_ >= rows_.size()) ordered = static_cast<uint32_t>(next.rows.size());
     folders_.swap(folders);
-    rows_.swap(rows);
-    marks_.swap(marks);
-    readingLetters_.swap(letters);
-    bigPriorities_.swap(big);
-    moved_.swap(moved);
-    tableStart_ = tableStart;
-    orderedEnd_ = ordered;
-    dead_ = 0;
-    ++generation_;
+    Adopt(next, ordered);
     recentFolders_.assign(recentFolders_.size(), 0);
     Reindex(rows_.size() * 3 / 2 + 1024);
     RecountBlocks();

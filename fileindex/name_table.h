@@ -158,6 +158,7 @@ private:
     void RequestOrder();
     void RebuildOrder();
     void Install(Renumbered& next, uint32_t end);
+    void Adopt(Renumbered& next, uint32_t ordered);
     void TakeOver(Renumbered& next, uint32_t k, uint32_t old) const;
     // Rows whose marks or priority change while an ordering copies them.
     void NoteChange(uint32_t row);

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "fileindex/file_index.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 
 int InsertSoftwareEntries(std::vector<SoftwareEntry>& entries) {
     std::deque<PendingEntry> pending;

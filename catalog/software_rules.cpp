@@ -6,7 +6,7 @@
 #include "catalog/path_parts.h"
 #include "catalog/software_sources.h"
 #include "catalog/sysinfo/text.h"
-#include "fileindex/pinyin_match.h"
+#include "fileindex/names/pinyin_match.h"
 #include "infra/data_folder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fileindex/name_table.h"
+#include "fileindex/names/name_table.h"
 
 // The six categories, in the order their databases are opened.
 extern const wchar_t* const kFileCategories[6];

@@ -10,7 +10,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
-#include "fileindex/pinyin_match.h"
+#include "fileindex/names/pinyin_match.h"
 #include "infra/diag_log.h"
 #include "shell/client_info.h"
 #include "shell/settings.h"

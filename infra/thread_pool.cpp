@@ -11,9 +11,9 @@
 #include "catalog/software_catalog.h"
 #include "catalog/sysinfo/system.h"
 #include "fileindex/file_index.h"
-#include "fileindex/index_preparation.h"
-#include "fileindex/index_schedule.h"
-#include "fileindex/recent_items.h"
+#include "fileindex/schedule/index_preparation.h"
+#include "fileindex/schedule/index_schedule.h"
+#include "fileindex/schedule/recent_items.h"
 #include "infra/diag_log.h"
 
 std::atomic<CPwThreadPool*> g_threadPool{nullptr};

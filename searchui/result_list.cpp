@@ -1,7 +1,7 @@
 #include "searchui/result_list.h"
 
 #include "catalog/shell_folders.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 #include "infra/win/handle.h"
 #include "online/web_search.h"
 #include "searchui/categories.h"

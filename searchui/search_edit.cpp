@@ -3,7 +3,7 @@
 #include <gdiplus.h>
 
 #include "catalog/shell_folders.h"
-#include "fileindex/index_schedule.h"
+#include "fileindex/schedule/index_schedule.h"
 #include "infra/win/gdi_guards.h"
 #include "searchui/categories.h"
 #include "searchui/ui_state.h"

@@ -1,4 +1,4 @@
-#include "fileindex/change_batch.h"
+#include "fileindex/disk/change_batch.h"
 
 #include <windows.h>
 

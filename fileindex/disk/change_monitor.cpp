@@ -1,4 +1,4 @@
-#include "fileindex/change_monitor.h"
+#include "fileindex/disk/change_monitor.h"
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fileindex/change_batch.h"
+#include "fileindex/disk/change_batch.h"
 #include "infra/win/handle.h"
 
 class CChangeMonitor {

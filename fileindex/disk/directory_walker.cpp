@@ -1,4 +1,4 @@
-#include "fileindex/directory_walker.h"
+#include "fileindex/disk/directory_walker.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -9,7 +9,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"
 #include "catalog/sysinfo/text.h"
-#include "fileindex/folder_pattern.h"
+#include "fileindex/disk/folder_pattern.h"
 #include "infra/data_folder.h"
 #include "infra/win/file_replace.h"
 #include "infra/win/handle.h"

@@ -1,4 +1,4 @@
-#include "fileindex/folder_lister.h"
+#include "fileindex/disk/folder_lister.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
-#include "fileindex/scan_state.h"
-#include "fileindex/usn_record.h"
+#include "fileindex/schedule/scan_state.h"
+#include "fileindex/disk/usn_record.h"
 #include "infra/win/handle.h"
 
 namespace {

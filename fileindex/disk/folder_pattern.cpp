@@ -1,4 +1,4 @@
-#include "fileindex/folder_pattern.h"
+#include "fileindex/disk/folder_pattern.h"
 
 bool IsFolderWithin(std::wstring_view folder, std::wstring_view pattern) {
     if (pattern.empty()) return false;

@@ -1,4 +1,4 @@
-#include "fileindex/usn_record.h"
+#include "fileindex/disk/usn_record.h"
 
 namespace usn {
 

@@ -1,4 +1,4 @@
-#include "fileindex/volume_device.h"
+#include "fileindex/disk/volume_device.h"
 
 IVolumeDevice::~IVolumeDevice() = default;
 

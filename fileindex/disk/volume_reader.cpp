@@ -1,12 +1,12 @@
-#include "fileindex/volume_reader.h"
+#include "fileindex/disk/volume_reader.h"
 
 #include <winioctl.h>
 
 #include <cwchar>
 
 #include "fileindex/file_index.h"
-#include "fileindex/usn_record.h"
-#include "fileindex/volume_device.h"
+#include "fileindex/disk/usn_record.h"
+#include "fileindex/disk/volume_device.h"
 #include "infra/diag_log.h"
 #include "report/index_reports.h"
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fileindex/folder_lister.h"
-#include "fileindex/scan_state.h"
+#include "fileindex/disk/folder_lister.h"
+#include "fileindex/schedule/scan_state.h"
 
 class IVolumeDevice;
 

@@ -1,8 +1,8 @@
-#include "fileindex/folder_codec.h"
+#include "fileindex/names/folder_codec.h"
 
 #include <cstring>
 
-#include "fileindex/byte_hash.h"
+#include "fileindex/names/byte_hash.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fileindex/like_pattern.h"
+#include "fileindex/names/like_pattern.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "fileindex/name_table.h"
+#include "fileindex/names/name_table.h"
 
 namespace {
 

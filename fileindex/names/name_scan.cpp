@@ -1,4 +1,4 @@
-#include "fileindex/name_scan.h"
+#include "fileindex/names/name_scan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "fileindex/like_pattern.h"
-#include "fileindex/name_scan.h"
-#include "fileindex/name_table.h"
-#include "fileindex/pinyin_match.h"
-#include "fileindex/top_rows.h"
+#include "fileindex/names/like_pattern.h"
+#include "fileindex/names/name_scan.h"
+#include "fileindex/names/name_table.h"
+#include "fileindex/names/pinyin_match.h"
+#include "fileindex/names/top_rows.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "fileindex/name_table.h"
+#include "fileindex/names/name_table.h"
 
 #include <algorithm>
 
-#include "fileindex/byte_hash.h"
-#include "fileindex/like_pattern.h"
-#include "fileindex/name_scan.h"
-#include "fileindex/pinyin_match.h"
-#include "fileindex/sql_statement.h"
-#include "fileindex/top_rows.h"
+#include "fileindex/names/byte_hash.h"
+#include "fileindex/names/like_pattern.h"
+#include "fileindex/names/name_scan.h"
+#include "fileindex/names/pinyin_match.h"
+#include "fileindex/store/sql_statement.h"
+#include "fileindex/names/top_rows.h"
 
 namespace {
 

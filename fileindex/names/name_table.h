@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fileindex/folder_codec.h"
+#include "fileindex/names/folder_codec.h"
 
 class PinyinKeyword;
 

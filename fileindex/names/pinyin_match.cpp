@@ -1,9 +1,9 @@
 // The bit-parallel pinyin matcher.
-#include "fileindex/pinyin_match.h"
+#include "fileindex/names/pinyin_match.h"
 
 #include <string>
 
-#include "fileindex/pinyin_table.h"
+#include "fileindex/names/pinyin_table.h"
 
 namespace {
 

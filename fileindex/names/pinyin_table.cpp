@@ -1,7 +1,7 @@
 // Look-ups in the generated reading table.
-#include "fileindex/pinyin_table.h"
+#include "fileindex/names/pinyin_table.h"
 
-#include "fileindex/pinyin_table_data.h"
+#include "fileindex/names/pinyin_table_data.h"
 
 using namespace pinyin_data;
 

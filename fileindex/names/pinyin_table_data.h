@@ -1,6 +1,6 @@
 #pragma once
 // The reading table that tools/pinyin_table.py generates at build time from
-// the Unicode Han database; only fileindex/pinyin_table.cpp reads it.
+// the Unicode Han database; only fileindex/names/pinyin_table.cpp reads it.
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
-#include "fileindex/index_preparation.h"
+#include "fileindex/schedule/index_preparation.h"
 
 #include <string>
 #include <vector>
 
-#include "fileindex/change_monitor.h"
-#include "fileindex/directory_walker.h"
+#include "fileindex/disk/change_monitor.h"
+#include "fileindex/disk/directory_walker.h"
 #include "fileindex/file_index.h"
-#include "fileindex/folder_pattern.h"
-#include "fileindex/volume_reader.h"
+#include "fileindex/disk/folder_pattern.h"
+#include "fileindex/disk/volume_reader.h"
 
 namespace {
 

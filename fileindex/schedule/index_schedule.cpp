@@ -1,4 +1,4 @@
-#include "fileindex/index_schedule.h"
+#include "fileindex/schedule/index_schedule.h"
 
 #include <windows.h>
 
@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
-#include "fileindex/change_monitor.h"
-#include "fileindex/directory_walker.h"
+#include "fileindex/disk/change_monitor.h"
+#include "fileindex/disk/directory_walker.h"
 #include "fileindex/file_index.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 #include "fileindex/index_search.h"
-#include "fileindex/pass_store.h"
-#include "fileindex/scan_catalog.h"
-#include "fileindex/volume_reader.h"
+#include "fileindex/schedule/pass_store.h"
+#include "fileindex/schedule/scan_catalog.h"
+#include "fileindex/disk/volume_reader.h"
 #include "infra/diag_log.h"
 #include "report/index_reports.h"
 #include "shell/client_info.h"

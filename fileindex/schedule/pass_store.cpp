@@ -1,4 +1,4 @@
-#include "fileindex/pass_store.h"
+#include "fileindex/schedule/pass_store.h"
 
 #include "fileindex/file_index.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "fileindex/index_database.h"
-#include "fileindex/row_batch.h"
+#include "fileindex/store/index_database.h"
+#include "fileindex/store/row_batch.h"
 
 class CFileIndex;
 

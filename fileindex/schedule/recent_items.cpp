@@ -1,4 +1,4 @@
-#include "fileindex/recent_items.h"
+#include "fileindex/schedule/recent_items.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -13,9 +13,9 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"
 #include "catalog/sysinfo/text.h"
-#include "fileindex/directory_walker.h"
+#include "fileindex/disk/directory_walker.h"
 #include "fileindex/file_index.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 #include "fileindex/index_search.h"
 #include "shell/settings.h"
 

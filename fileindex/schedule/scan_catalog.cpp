@@ -1,4 +1,4 @@
-#include "fileindex/scan_catalog.h"
+#include "fileindex/schedule/scan_catalog.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "fileindex/file_index.h"
-#include "fileindex/volume_reader.h"
+#include "fileindex/disk/volume_reader.h"
 #include "infra/diag_log.h"
 
 namespace {

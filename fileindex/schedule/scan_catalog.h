@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
-#include "fileindex/pass_store.h"
-#include "fileindex/row_batch.h"
-#include "fileindex/scan_storer.h"
+#include "fileindex/schedule/pass_store.h"
+#include "fileindex/store/row_batch.h"
+#include "fileindex/schedule/scan_storer.h"
 
 class CFileIndex;
 

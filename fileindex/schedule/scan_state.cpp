@@ -1,4 +1,4 @@
-#include "fileindex/scan_state.h"
+#include "fileindex/schedule/scan_state.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 
 #include "catalog/sysinfo/text.h"
-#include "fileindex/usn_record.h"
+#include "fileindex/disk/usn_record.h"
 #include "infra/memory_pool.h"
 
 namespace {

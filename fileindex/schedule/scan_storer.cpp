@@ -1,4 +1,4 @@
-#include "fileindex/scan_storer.h"
+#include "fileindex/schedule/scan_storer.h"
 
 #include <utility>
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "fileindex/index_database.h"
-#include "fileindex/row_batch.h"
+#include "fileindex/store/index_database.h"
+#include "fileindex/store/row_batch.h"
 
 struct ScanPart {
     std::wstring category;

@@ -1,4 +1,4 @@
-#include "fileindex/gathered_writes_vfs.h"
+#include "fileindex/store/gathered_writes_vfs.h"
 
 #include <windows.h>
 

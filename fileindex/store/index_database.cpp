@@ -1,4 +1,4 @@
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 
 #include <windows.h>
 
@@ -9,9 +9,9 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
-#include "fileindex/gathered_writes_vfs.h"
-#include "fileindex/name_table.h"
-#include "fileindex/sql_statement.h"
+#include "fileindex/store/gathered_writes_vfs.h"
+#include "fileindex/names/name_table.h"
+#include "fileindex/store/sql_statement.h"
 #include "infra/data_folder.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fileindex/name_table.h"
-#include "fileindex/pending_entry.h"
-#include "fileindex/row_batch.h"
+#include "fileindex/names/name_table.h"
+#include "fileindex/schedule/pending_entry.h"
+#include "fileindex/store/row_batch.h"
 
 // Opens the file and creates its tables when they are missing.
 sqlite3* OpenCategoryDatabase(const std::wstring& category);

@@ -1,4 +1,4 @@
-#include "fileindex/row_batch.h"
+#include "fileindex/store/row_batch.h"
 
 #include <cstdint>
 #include <utility>

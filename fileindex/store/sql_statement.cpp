@@ -1,4 +1,4 @@
-#include "fileindex/sql_statement.h"
+#include "fileindex/store/sql_statement.h"
 
 SqlStatement::SqlStatement(sqlite3* db, const char* sql) {
     if (db && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {

@@ -12,7 +12,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 #include "fileindex/index_search.h"
 #include "infra/message_pump.h"
 #include "tests/catalog/wine_fixtures.h"

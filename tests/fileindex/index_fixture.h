@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fileindex/file_index.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 #include "tests/support/scratch.h"
 
 class IndexFixture : public ::testing::Test {

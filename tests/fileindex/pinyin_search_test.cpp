@@ -5,9 +5,9 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_search.h"
-#include "fileindex/like_pattern.h"
-#include "fileindex/name_table.h"
-#include "fileindex/pinyin_match.h"
+#include "fileindex/names/like_pattern.h"
+#include "fileindex/names/name_table.h"
+#include "fileindex/names/pinyin_match.h"
 #include "shell/client_info.h"
 #include "shell/settings.h"
 #include "tests/fileindex/index_fixture.h"

@@ -18,7 +18,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 #include "fileindex/index_search.h"
 #include "infra/data_folder.h"
 #include "tools/bench/remove_tree.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "fileindex/name_table.h"
-#include "fileindex/pinyin_match.h"
-#include "fileindex/pinyin_table.h"
+#include "fileindex/names/name_table.h"
+#include "fileindex/names/pinyin_match.h"
+#include "fileindex/names/pinyin_table.h"
 
 namespace {
 

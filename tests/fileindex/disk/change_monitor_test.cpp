@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fileindex/change_batch.h"
-#include "fileindex/change_monitor.h"
+#include "fileindex/disk/change_batch.h"
+#include "fileindex/disk/change_monitor.h"
 #include "infra/diag_log.h"
 #include "tests/support/scratch.h"
 

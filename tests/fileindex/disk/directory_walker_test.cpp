@@ -10,7 +10,7 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
-#include "fileindex/directory_walker.h"
+#include "fileindex/disk/directory_walker.h"
 #include "shell/settings.h"
 #include "tests/catalog/wine_fixtures.h"
 #include "tests/support/scratch.h"

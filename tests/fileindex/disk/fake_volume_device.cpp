@@ -1,11 +1,11 @@
-#include "tests/fileindex_live/fake_volume_device.h"
+#include "tests/fileindex/disk/fake_volume_device.h"
 
 #include <winioctl.h>
 
 #include <cstring>
 #include <new>
 
-#include "fileindex/usn_record.h"
+#include "fileindex/disk/usn_record.h"
 
 UsnBuffer::UsnBuffer(uint64_t nextStart) { SetNextStart(nextStart); }
 

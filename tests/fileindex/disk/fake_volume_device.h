@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fileindex/volume_device.h"
+#include "fileindex/disk/volume_device.h"
 
 // Builds one FSCTL_ENUM_USN_DATA output: next start number, then records.
 class UsnBuffer {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
-#include "fileindex/usn_record.h"
-#include "fileindex/volume_reader.h"
+#include "fileindex/disk/usn_record.h"
+#include "fileindex/disk/volume_reader.h"
 #include "infra/diag_log.h"
-#include "tests/fileindex_live/fake_volume_device.h"
+#include "tests/fileindex/disk/fake_volume_device.h"
 #include "tests/support/scratch.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fileindex/folder_codec.h"
+#include "fileindex/names/folder_codec.h"
 
 #include <gtest/gtest.h>
 

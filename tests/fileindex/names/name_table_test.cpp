@@ -1,4 +1,4 @@
-#include "fileindex/name_table.h"
+#include "fileindex/names/name_table.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "catalog/sysinfo/text.h"
-#include "fileindex/like_pattern.h"
-#include "fileindex/sql_statement.h"
+#include "fileindex/names/like_pattern.h"
+#include "fileindex/store/sql_statement.h"
 #include "tests/fileindex/index_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // for pinyin_table_test.py to hold against the Unicode Han database.
 #include <cstdio>
 
-#include "fileindex/pinyin_table.h"
+#include "fileindex/names/pinyin_table.h"
 
 int main() {
     for (uint32_t c = 0; c < 0x40000; ++c) {

@@ -1,11 +1,11 @@
-#include "fileindex/pinyin_match.h"
+#include "fileindex/names/pinyin_match.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "fileindex/like_pattern.h"
-#include "fileindex/pinyin_table.h"
+#include "fileindex/names/like_pattern.h"
+#include "fileindex/names/pinyin_table.h"
 
 namespace {
 

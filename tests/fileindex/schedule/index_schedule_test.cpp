@@ -10,18 +10,18 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
-#include "fileindex/change_monitor.h"
-#include "fileindex/index_preparation.h"
-#include "fileindex/index_schedule.h"
+#include "fileindex/disk/change_monitor.h"
+#include "fileindex/schedule/index_preparation.h"
+#include "fileindex/schedule/index_schedule.h"
 #include "fileindex/index_search.h"
-#include "fileindex/sql_statement.h"
-#include "fileindex/recent_items.h"
-#include "fileindex/volume_reader.h"
+#include "fileindex/store/sql_statement.h"
+#include "fileindex/schedule/recent_items.h"
+#include "fileindex/disk/volume_reader.h"
 #include "infra/diag_log.h"
 #include "shell/settings.h"
 #include "tests/catalog/wine_fixtures.h"
 #include "tests/fileindex/index_fixture.h"
-#include "tests/fileindex_live/fake_volume_device.h"
+#include "tests/fileindex/disk/fake_volume_device.h"
 
 namespace {
 

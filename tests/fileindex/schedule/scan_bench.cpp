@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "fileindex/file_index.h"
-#include "fileindex/index_database.h"
-#include "fileindex/index_schedule.h"
-#include "fileindex/scan_state.h"
-#include "fileindex/usn_record.h"
-#include "fileindex/volume_device.h"
-#include "fileindex/volume_reader.h"
+#include "fileindex/store/index_database.h"
+#include "fileindex/schedule/index_schedule.h"
+#include "fileindex/schedule/scan_state.h"
+#include "fileindex/disk/usn_record.h"
+#include "fileindex/disk/volume_device.h"
+#include "fileindex/disk/volume_reader.h"
 #include "tests/support/scratch.h"
 
 namespace {

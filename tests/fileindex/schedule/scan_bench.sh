@@ -4,7 +4,7 @@
 # number of files, each run in a process of its own so that each peak working
 # set is its own. The machine's load is printed before every pair, since the
 # figures depend on it.
-#   tests/fileindex_live/scan_bench.sh <build folder> [files ...]   (default 1000000 3000000)
+#   tests/fileindex/schedule/scan_bench.sh <build folder> [files ...]   (default 1000000 3000000)
 set -u
 build=$(cd "$1" && pwd)
 shift

@@ -1,4 +1,4 @@
-#include "fileindex/scan_storer.h"
+#include "fileindex/schedule/scan_storer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
-#include "fileindex/name_table.h"
+#include "fileindex/names/name_table.h"
 
 namespace {
 

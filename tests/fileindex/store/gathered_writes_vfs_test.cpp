@@ -1,4 +1,4 @@
-#include "fileindex/gathered_writes_vfs.h"
+#include "fileindex/store/gathered_writes_vfs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
-#include "fileindex/sql_statement.h"
+#include "fileindex/store/sql_statement.h"
 #include "tests/support/scratch.h"
 
 namespace {

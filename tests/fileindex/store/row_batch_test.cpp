@@ -1,4 +1,4 @@
-#include "fileindex/row_batch.h"
+#include "fileindex/store/row_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
-#include "fileindex/index_database.h"
+#include "fileindex/store/index_database.h"
 
 namespace {
 

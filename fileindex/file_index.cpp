@@ -2,7 +2,7 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
-#include "fileindex/store/index_database.h"
+#include "fileindex/store/category_database.h"
 #include "infra/diag_log.h"
 
 const wchar_t* const kFileCategories[6] = {L"software", L"music", L"video", L"document", L"picture", L"other"};

@@ -51,12 +51,6 @@ constexpr uint32_t kNotCopied = 0xFFFFFFFFu;
 
 }  // namespace
 
-void NameTable::MarkMoved(uint32_t row) {
-    if (row >= orderedEnd_ || (marks_[row] & kMoved)) return;
-    marks_[row] = static_cast<uint8_t>(marks_[row] | kMoved);
-    moved_.push_back(row);
-}
-
 bool NameTable::OrderIsStale() const {
     size_t fresh = rows_.size() - orderedEnd_ + moved_.size();
     return !loading_ && !ordering_ && fresh > std::max(kLeftUnordered, size_t{orderedEnd_} / 4);
@@ -204,10 +198,6 @@ void NameTable::TakeOver(Renumbered& next, uint32_t k, uint32_t old) const {
         next.moved.push_back(k);
     }
     if (next.marks[k] & kAlive) NoteBlock(next.blocks, next.marks[k] & kTableBits, k, priority);
-}
-
-void NameTable::NoteChange(uint32_t row) {
-    if (ordering_) changedWhileOrdering_.push_back(row);
 }
 
 // What changed since a row was copied is taken over, and the rows stored

@@ -122,6 +122,9 @@ private:
     void ShrinkText(std::string& text);
     void AddLocked(const NameRow& row);
     int64_t ArrivingPriority(int table, int32_t id, int64_t priority);
+
+    // The rows as stored (name_rows.cpp), which the ordering, the growth and
+    // the searches build on.
     int64_t PriorityOf(uint32_t row) const;
     void SetPriorityOf(uint32_t row, int64_t priority);
     // Row `at` of `rows` (whose aside values are `aside`) gets `priority`.
@@ -137,7 +140,9 @@ private:
     }
     uint32_t StoreFolder(std::string_view folder);
     std::string PathOf(uint32_t row) const;
-    uint32_t RowAt(uint32_t from, size_t at) const;
+    // Rows whose marks or priority change while an ordering copies them.
+    void NoteChange(uint32_t row);
+    void MarkMoved(uint32_t row);
 
     // The searches (name_search.cpp). Each table's ordered rows are read
     // from the highest priority down and the reading stops once the table
@@ -149,6 +154,7 @@ private:
     void FindPinyin(Search& search) const;
     bool NameHolds(uint32_t row, const Search& search) const;
     bool Visible(uint32_t row, bool showHidden) const;
+    uint32_t RowAt(uint32_t from, size_t at) const;
 
     // The order of rows by priority (name_order.cpp): made on a thread of
     // its own once the rows stored or moved since outnumber a share of the
@@ -160,12 +166,9 @@ private:
     void Install(Renumbered& next, uint32_t end);
     void Adopt(Renumbered& next, uint32_t ordered);
     void TakeOver(Renumbered& next, uint32_t k, uint32_t old) const;
-    // Rows whose marks or priority change while an ordering copies them.
-    void NoteChange(uint32_t row);
-    void MarkMoved(uint32_t row);
     void CompactIfSparse();
 
-    // Open addressing from (table, id) to a row number.
+    // Open addressing from (table, id) to a row number (name_rows.cpp).
     static constexpr uint32_t kEmptyBucket = 0xFFFFFFFFu;
     static constexpr uint32_t kRemovedBucket = 0xFFFFFFFEu;
     static size_t BucketIn(size_t buckets, int table, int32_t id);

@@ -9,20 +9,16 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
-#include "fileindex/store/gathered_writes_vfs.h"
 #include "fileindex/names/name_table.h"
 #include "fileindex/store/sql_statement.h"
-#include "infra/data_folder.h"
 
 namespace {
 
-constexpr int kTableCount = 5;
+constexpr int kTableCount = kIndexTables;
 // A batch moves on to the next table once the current one took this many
 // rows before the one being stored.
 constexpr int kRowsPerTable = 40001;
 constexpr int64_t kOneUse = int64_t{1} << 32;
-
-std::string TableSql(const char* head, int table, const char* tail) { return head + std::to_string(table) + tail; }
 
 std::string FoldedUtf8(const std::wstring& path) { return WideToUtf8(LowerKeepWide(path)); }
 
@@ -74,8 +70,6 @@ constexpr int kLeastCacheKiB = 1024;
 constexpr int kPartCacheKiB = 32768;
 // SQLite's own, which a connection has again once its batch is stored.
 constexpr int kIdleCacheKiB = 2000;
-// How long a connection waits for another's transaction to end.
-constexpr int kBusyTimeoutMs = 10000;
 
 // The prepared statements of one batch, one of each kind per table.
 class BatchStatements {
@@ -245,34 +239,6 @@ size_t NameHandOver::Hand(NameTable* names, size_t count) {
     names->Add(named_);
     for (NameRow& row : rest) named_.push_back(std::move(row));
     return 0;
-}
-
-int32_t PathId(const std::wstring& path) { return ElfHashBytes(FoldedUtf8(path)); }
-
-std::wstring CategoryDatabasePath(const std::wstring& category) {
-    return DataFolderPath() + category + L"_diagnose.index";
-}
-
-sqlite3* OpenCategoryConnection(const std::wstring& category) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(WideToUtf8(CategoryDatabasePath(category)).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                    GatheredWritesVfs());
-    if (db) sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return db;
-}
-
-sqlite3* OpenCategoryDatabase(const std::wstring& category) {
-    sqlite3* db = OpenCategoryConnection(category);
-    for (int t = 0; t < kTableCount; ++t) {
-        std::string sql = TableSql("create table fileindex", t,
-                                   "(id int,filename long,fullpath long,priority long,filehide long,primary key(id));");
-        if (ExecuteSql(db, sql.c_str()) != SQLITE_OK) break;
-    }
-    // Name indexes that an earlier build kept for keyword queries; searches
-    // now run over the names in memory, and the indexes only slowed inserts.
-    for (int t = 0; t < kTableCount; ++t)
-        ExecuteSql(db, TableSql("drop index if exists fileindex", t, "_search;").c_str());
-    return db;
 }
 
 int InsertRecords(sqlite3* db, std::deque<PendingEntry>& entries, std::vector<int>* hiddenFlags, int32_t& counter) {

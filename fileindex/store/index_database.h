@@ -1,5 +1,7 @@
 #pragma once
-// The category databases "<category>_diagnose.index" in the data folder.
+// Writing the rows of the category databases: batches in committed parts,
+// removals, priority raises and hidden flags, each followed by the names in
+// memory.
 
 #include <sqlite3.h>
 
@@ -10,13 +12,10 @@
 #include <vector>
 
 #include "fileindex/names/name_table.h"
+#include "fileindex/store/category_database.h"
 #include "fileindex/schedule/pending_entry.h"
 #include "fileindex/store/row_batch.h"
 
-// Opens the file and creates its tables when they are missing.
-sqlite3* OpenCategoryDatabase(const std::wstring& category);
-// Another connection to the same file, for a second thread.
-sqlite3* OpenCategoryConnection(const std::wstring& category);
 // Stores the entries, consumed from the front as their transactions commit;
 // hidden flags, when given, are one per entry in the same order and are
 // consumed with them. A long batch commits in bounded parts and ends at a
@@ -73,8 +72,3 @@ int DeleteRecord(sqlite3* db, const std::wstring& path);
 // not take the raise.
 int RaisePriority(const std::wstring& category, const std::wstring& path);
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);
-
-// The row id of a path: ELF hash of its folded UTF-8 bytes.
-int32_t PathId(const std::wstring& path);
-// "<data folder>\<category>_diagnose.index".
-std::wstring CategoryDatabasePath(const std::wstring& category);

@@ -1,0 +1,24 @@
+#pragma once
+// The category database files "<category>_diagnose.index" in the data folder:
+// where they are, how a connection to one is opened, and the id of a path.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+// The tables fileindex0 to fileindex4 of every category database.
+constexpr int kIndexTables = 5;
+
+// "<head><table><tail>": a statement on one of the tables.
+std::string TableSql(const char* head, int table, const char* tail);
+
+// Opens the file and creates its tables when they are missing.
+sqlite3* OpenCategoryDatabase(const std::wstring& category);
+// Another connection to the same file, for a second thread.
+sqlite3* OpenCategoryConnection(const std::wstring& category);
+
+// The row id of a path: ELF hash of its folded UTF-8 bytes.
+int32_t PathId(const std::wstring& path);
+// "<data folder>\<category>_diagnose.index".
+std::wstring CategoryDatabasePath(const std::wstring& category);

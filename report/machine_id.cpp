@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalog/sysinfo/text.h"
+#include "shell/client_info.h"
 
 void ComputeMachineId(const uint8_t adapter[8], uint8_t machineId[20]) {
     std::memset(machineId, 0, 20);
@@ -19,3 +20,5 @@ void ComputeMachineId(const uint8_t adapter[8], uint8_t machineId[20]) {
 }
 
 std::string MachineIdText(const uint8_t machineId[20]) { return HexUpper(machineId, 20); }
+
+std::string PidText() { return MachineIdText(ClientInfo::Instance().MachineId); }

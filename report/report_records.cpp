@@ -6,7 +6,6 @@
 #include "catalog/sysinfo/text.h"
 #include "report/machine_id.h"
 #include "report/reporter.h"
-#include "shell/client_info.h"
 #include "shell/settings.h"
 
 namespace {
@@ -22,8 +21,6 @@ size_t WholeCharacters(const char* text, size_t length) {
 }
 
 }  // namespace
-
-std::string PidText() { return MachineIdText(ClientInfo::Instance().MachineId); }
 
 std::wstring ComposeReportHead(const std::wstring& type) {
     return L"PID=" + GbkToWide(PidText()) + L"&ClientVersion=" + GbkToWide(kClientVersion) + L"&Type=" + type;

@@ -18,10 +18,8 @@ void SendFormattedReport(const char* format, ...)
 #endif
     ;
 // Sets up the process-wide reporter with the client version and the PID text.
-void StartReporter(const std::string& pidText);
 
 // The PID field: the machine identifier as 40 upper-case hexadecimal digits.
-std::string PidText();
 // "PID=…&ClientVersion=1.2.0.27&Type=" and the type.
 std::wstring ComposeReportHead(const std::wstring& type);
 

@@ -11,6 +11,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "report/job_scheduler.h"
+#include "report/machine_id.h"
 #include "report/report_jobs.h"
 #include "report/report_records.h"
 #include "report/report_scramble.h"

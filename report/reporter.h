@@ -36,6 +36,10 @@ void SubmitReport(const char* text);
 
 constexpr size_t kSubmitBuffer = 10240;
 
+// Starts the process-wide reporter for this client's version and PID text;
+// without one, records are dropped.
+void StartReporter(const std::string& pidText);
+
 // The process-wide reporter, or null when none was started.
 IReporter* CurrentReporter();
 // Makes reporter the process-wide one; gives back the previous one.

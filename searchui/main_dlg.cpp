@@ -11,6 +11,7 @@
 #include "searchui/open_records.h"
 #include "searchui/ui_state.h"
 #include "shell/service_hosts.h"
+#include "shell/default_settings.h"
 #include "shell/settings.h"
 #include "shell/skin.h"
 

@@ -17,8 +17,3 @@ void WriteSettingString(const wchar_t* key, const std::wstring& value);
 // "pinyin_search": typed Latin letters also find Chinese names by their
 // readings while the key holds 1. Absent means on.
 bool PinyinSearchOn();
-
-// Writes the first-start value of every key the user has not set yet.
-void ApplyDefaultSettings();
-// "恢复默认" in the options dialog: writes the keys only.
-void ResetSettingsToDefaults();

@@ -11,7 +11,7 @@
 #include "report/report_records.h"
 #include "report/reporter.h"
 #include "shell/skin.h"
-#include "shell/startup.h"
+#include "shell/services.h"
 #include "update/updater.h"
 
 namespace {

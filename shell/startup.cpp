@@ -4,57 +4,19 @@
 #include <gdiplus.h>
 
 #include <memory>
-#include <new>
 
-#include "catalog/software_catalog.h"
-#include "catalog/software_rules.h"
 #include "catalog/sysinfo/os_version.h"
 #include "crash/crash_filter.h"
 #include "infra/diag_log.h"
-#include "infra/thread_pool.h"
 #include "infra/win/window.h"
-#include "nicsnap/nicsnap.h"
-#include "online/rule_download.h"
-#include "report/machine_id.h"
 #include "report/report_records.h"
-#include "report/reporter.h"
 #include "searchui/main_dlg.h"
 #include "searchui/searchui_res.h"
-#include "shell/client_info.h"
 #include "shell/shutdown_order.h"
 #include "shell/single_instance.h"
+#include "shell/services.h"
 #include "shell/skin.h"
 #include "update/updater.h"
-
-int StartServices() {
-    CSoftwareRules& rules = CSoftwareRules::Instance();
-    rules.LoadRelations();
-    rules.LoadDescriptions();
-    rules.LoadNoUseWords();
-    rules.LoadExcludePaths();
-    rules.LoadLaunchedNames();
-
-    ClientInfo& info = ClientInfo::Instance();
-    NicSnap(info.adapterAddress, sizeof info.adapterAddress);
-    ComputeMachineId(info.adapterAddress, info.MachineId);
-
-    // Built here, before the worker exists, so that no two threads race to
-    // construct it.
-    CSoftwareCatalog::Instance();
-    QueueRuleDownload();
-    StartReporter(MachineIdText(info.MachineId));
-
-    auto* pool = new (std::nothrow) CPwThreadPool;
-    if (!pool) return -1;
-    g_threadPool = pool;
-    pool->Start();
-    return 0;
-}
-
-int StopServices() {
-    CPwThreadPool::Stop(g_threadPool.exchange(nullptr));
-    return 0;
-}
 
 int RunMainWindow(const wchar_t*, int showCommand) {
     win::CAppModule& module = win::CAppModule::Instance();

@@ -1,11 +1,8 @@
 #pragma once
-// The start-up and shutdown order of the program.
+// The start-up order of the program.
 
 #include <windows.h>
 
-// 0, or -1 when the background worker could not be created.
-int StartServices();
-int StopServices();
 // The message loop's exit code, or 0 when the search window failed.
 int RunMainWindow(const wchar_t* commandLine, int showCommand);
 // The whole program between the process statics: answers the exit code.

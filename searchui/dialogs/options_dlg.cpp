@@ -4,6 +4,7 @@
 #include "searchui/dialogs/dialog_services.h"
 #include "searchui/dialogs/dialogs_res.h"
 #include "shell/client_info.h"
+#include "shell/default_settings.h"
 #include "shell/settings.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "catalog/sysinfo/text.h"
 #include "infra/win/handle.h"
 #include "shell/autostart_link.h"
+#include "shell/default_settings.h"
 #include "shell/settings.h"
 #include "tests/support/scratch.h"
 

@@ -8,6 +8,7 @@
 #include "infra/win/handle.h"
 #include "shell/client_info.h"
 #include "shell/service_hosts.h"
+#include "shell/default_settings.h"
 #include "shell/settings.h"
 #include "tests/support/scratch.h"
 

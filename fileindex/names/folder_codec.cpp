@@ -107,8 +107,14 @@ uint32_t FolderCodec::TokenNumber(std::string_view token) {
         if (Token(buckets_[b]) == token) return buckets_[b];
     }
     if (ends_.size() >= kLastNumber) return 0;
-    text_.append(token.data(), token.size());
-    ends_.push_back(static_cast<uint32_t>(text_.size()));
+    // The end first: text without its end would join the next token.
+    ends_.push_back(static_cast<uint32_t>(text_.size() + token.size()));
+    try {
+        text_.append(token.data(), token.size());
+    } catch (...) {
+        ends_.pop_back();
+        throw;
+    }
     buckets_[b] = static_cast<uint32_t>(ends_.size());
     return buckets_[b];
 }

@@ -6,6 +6,7 @@
 // some 80 ms while the memory was mapped and faulted in.
 
 #include <algorithm>
+#include <new>
 
 #include "fileindex/names/name_table.h"
 
@@ -104,7 +105,13 @@ void NameTable::ShrinkText(std::string& text) {
         generation = generation_;
         size = text.size();
     }
-    std::string exact(size, '\0');
+    std::string exact;
+    // Without memory for the copy the room to spare stays.
+    try {
+        exact.assign(size, '\0');
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     std::lock_guard<std::mutex> hold(lock_);
     if (generation != generation_ || text.size() != size) return;
     std::copy(text.begin(), text.end(), exact.begin());

@@ -5,7 +5,6 @@
 // and put in place at once; what changed meanwhile is taken over then.
 
 #include <algorithm>
-#include <system_error>
 
 #include "fileindex/names/name_table.h"
 
@@ -57,28 +56,33 @@ bool NameTable::OrderIsStale() const {
 }
 
 void NameTable::RequestOrder() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!OrderIsStale()) return;
-    // A finished ordering has left the lock for good: joining it here waits
-    // for nothing.
-    if (orderer_.joinable()) orderer_.join();
-    // Without a thread the rows stay as they are: the searches read the
-    // rows stored since in full, and a later search asks again.
-    try {
-        orderer_ = std::thread([this] {
-            // Out of memory for the copy: the rows stay as they are.
-            try {
-                RebuildOrder();
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(lock_);
-                ordering_ = false;
-            }
-        });
-        ordering_ = true;
-        changedWhileOrdering_.clear();
-    } catch (const std::system_error&) {
-        ordering_ = false;
+    std::thread finished;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!OrderIsStale()) return;
+        // A finished ordering has left the lock for good, yet it is joined
+        // only after the lock: a thread joined under it must never need it.
+        finished = std::move(orderer_);
+        // Without a thread the rows stay as they are: the searches read the
+        // rows stored since in full, and a later search asks again.
+        try {
+            orderer_ = std::thread([this] {
+                // Out of memory for the copy: the rows stay as they are, and
+                // only now, under the lock for the last time, may a search
+                // take this ordering for finished.
+                try {
+                    RebuildOrder();
+                } catch (...) {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    ordering_ = false;
+                }
+            });
+            ordering_ = true;
+            changedWhileOrdering_.clear();
+        } catch (...) {
+        }
     }
+    if (finished.joinable()) finished.join();
 }
 
 void NameTable::SettleOrder() {
@@ -96,7 +100,13 @@ void NameTable::SettleOrder() {
         }
         running.join();
     }
-    RebuildOrder();
+    try {
+        RebuildOrder();
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(lock_);
+        ordering_ = false;
+        throw;
+    }
 }
 
 void NameTable::RebuildOrder() {
@@ -181,8 +191,10 @@ void NameTable::RebuildOrder() {
     }
     std::lock_guard<std::mutex> hold(lock_);
     if (!current()) return;
-    ordering_ = false;
     Install(next, end);
+    // Cleared once the rows are in place: a search that sees it cleared may
+    // join this thread, which then needs the lock no more.
+    ordering_ = false;
 }
 
 // Row `old` as it is now, into row k of the copy: its marks, its priority
@@ -269,7 +281,9 @@ void NameTable::Adopt(Renumbered& next, uint32_t ordered) {
 }
 
 // Removed rows are dropped once they outnumber the living. The rows keep
-// their order, so that the order by priority holds with new numbers.
+// their order, so that the order by priority holds with new numbers. The
+// copy is made whole before it takes the place of the rows: out of memory,
+// the rows stay as they were.
 void NameTable::CompactIfSparse() {
     if (dead_ < kCompactAfter || dead_ * 2 < rows_.size()) return;
     Renumbered next;
@@ -295,19 +309,24 @@ void NameTable::CompactIfSparse() {
             folders.append(folders_, row.folder, FolderCodec::CodeLength(folders_.data() + row.folder));
         }
         row.folder = code->second;
-        if (row.priority == kPriorityAside) next.big[static_cast<uint32_t>(next.rows.size())] = PriorityOf(i);
-        if (marks_[i] & kMoved) next.moved.push_back(static_cast<uint32_t>(next.rows.size()));
+        uint32_t k = static_cast<uint32_t>(next.rows.size());
+        if (row.priority == kPriorityAside) next.big[k] = PriorityOf(i);
+        if (marks_[i] & kMoved) next.moved.push_back(k);
         next.rows.push_back(row);
         next.marks.push_back(marks_[i]);
         next.letters.push_back(readingLetters_[i]);
+        NoteBlock(next.blocks, marks_[i] & kTableBits, k, PriorityOf(i));
     }
     for (int t = 0; t <= kTables; ++t) {
         if (tableStart_[t] >= rows_.size()) next.tableStart[t] = static_cast<uint32_t>(next.rows.size());
     }
     if (orderedEnd_ >= rows_.size()) ordered = static_cast<uint32_t>(next.rows.size());
+    next.buckets.assign(next.rows.size() * 3 / 2 + 1024, kEmptyBucket);
+    for (uint32_t k = 0; k < next.rows.size(); ++k) IndexIn(next.buckets, next.marks[k] & kTableBits, next.rows[k].id, k);
     folders_.swap(folders);
     Adopt(next, ordered);
-    recentFolders_.assign(recentFolders_.size(), 0);
-    Reindex(rows_.size() * 3 / 2 + 1024);
-    RecountBlocks();
+    std::fill(recentFolders_.begin(), recentFolders_.end(), 0);
+    buckets_.swap(next.buckets);
+    bucketsTaken_ = rows_.size();
+    blocks_.swap(next.blocks);
 }

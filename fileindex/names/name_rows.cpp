@@ -43,16 +43,19 @@ void NameTable::PutPriority(std::vector<Row>& rows, uint32_t at, int64_t priorit
         if (rows[at].priority == kPriorityAside) aside.erase(at);
         rows[at].priority = static_cast<int16_t>(priority - kPriorityBase);
     } else {
-        rows[at].priority = kPriorityAside;
+        // The value first: without memory for it the row keeps its old one.
         aside[at] = priority;
+        rows[at].priority = kPriorityAside;
     }
 }
 
+// Each step that may run out of memory comes before the ones that count on
+// it: a change noted or a row read as moved costs only a little work.
 void NameTable::SetPriorityOf(uint32_t row, int64_t priority) {
+    NoteChange(row);
     if (row < orderedEnd_ && PriorityOf(row) != priority) MarkMoved(row);
     PutPriority(rows_, row, priority, bigPriorities_);
     NoteBlockPriority(row, priority);
-    NoteChange(row);
 }
 
 void NameTable::NoteBlockPriority(uint32_t row, int64_t priority) {
@@ -66,13 +69,6 @@ void NameTable::NoteBlock(std::vector<Block>& blocks, unsigned table, uint32_t r
     Block& b = blocks[block];
     b.top[table] = b.tables >> table & 1 ? std::max(b.top[table], priority) : priority;
     b.tables = static_cast<uint8_t>(b.tables | 1u << table);
-}
-
-void NameTable::RecountBlocks() {
-    blocks_.clear();
-    for (uint32_t i = 0; i < rows_.size(); ++i) {
-        if (marks_[i] & kAlive) NoteBlockPriority(i, PriorityOf(i));
-    }
 }
 
 size_t NameTable::BucketIn(size_t buckets, int table, int32_t id) {
@@ -133,8 +129,9 @@ std::string NameTable::PathOf(uint32_t row) const {
 
 void NameTable::MarkMoved(uint32_t row) {
     if (row >= orderedEnd_ || (marks_[row] & kMoved)) return;
-    marks_[row] = static_cast<uint8_t>(marks_[row] | kMoved);
+    // Listed first: a row marked but not listed would be read by no search.
     moved_.push_back(row);
+    marks_[row] = static_cast<uint8_t>(marks_[row] | kMoved);
 }
 
 void NameTable::NoteChange(uint32_t row) {

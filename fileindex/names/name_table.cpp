@@ -1,6 +1,7 @@
 #include "fileindex/names/name_table.h"
 
 #include <algorithm>
+#include <new>
 
 #include "fileindex/names/like_pattern.h"
 #include "fileindex/names/name_scan.h"
@@ -36,30 +37,45 @@ std::string_view ZeroEnded(const std::string& buffer, size_t offset) {
     return std::string_view(buffer.c_str() + offset);
 }
 
+// Empties `held` and gives its memory back, without allocating.
+template <typename Held>
+void Release(Held& held) {
+    Held().swap(held);
+}
+
 }  // namespace
+
+struct NameTable::Extent {
+    size_t rows;
+    size_t names;
+    size_t folders;
+    uint32_t stored;
+};
 
 NameTable::~NameTable() {
     if (orderer_.joinable()) orderer_.join();
 }
 
+// Empty buckets mark a table never cleared: they are sized last.
 void NameTable::Clear() {
     nextStored_ = 0;
     tableStart_ = {};
     orderedEnd_ = 0;
-    moved_.clear();
+    Release(moved_);
     ++generation_;
-    names_.clear();
-    folders_.clear();
-    codec_.Clear();
-    rows_.clear();
-    marks_.clear();
-    readingLetters_.clear();
-    bigPriorities_.clear();
-    blocks_.clear();
-    buckets_.assign(1024, kEmptyBucket);
+    Release(names_);
+    Release(folders_);
+    codec_ = FolderCodec();
+    Release(rows_);
+    Release(marks_);
+    Release(readingLetters_);
+    Release(bigPriorities_);
+    Release(blocks_);
+    Release(buckets_);
     bucketsTaken_ = 0;
     dead_ = 0;
     recentFolders_.assign(kRecentFolders, 0);
+    buckets_.assign(1024, kEmptyBucket);
 }
 
 namespace {
@@ -79,33 +95,41 @@ size_t StoredRows(sqlite3* db) {
 
 void NameTable::Load(sqlite3* db) {
     size_t expected = StoredRows(db);
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        Clear();
-        loading_ = true;
-        rows_.reserve(expected);
-        marks_.reserve(expected);
-        readingLetters_.reserve(expected);
-        Reindex(expected * 5 / 4 + 1024);
-    }
-    std::vector<NameRow> chunk;
-    for (int t = 0; t < kTableCount; ++t) {
-        std::string sql = "select id,filename,fullpath,priority,filehide from fileindex" + std::to_string(t) + ";";
-        SqlStatement rows(db, sql.c_str());
-        while (rows.valid() && rows.Step() == SQLITE_ROW) {
-            sqlite3_stmt* row = rows.get();
-            // A row without a name matches no LIKE; only filehide 0 counts as shown.
-            if (sqlite3_column_type(row, 1) == SQLITE_NULL) continue;
-            bool hidden = sqlite3_column_type(row, 4) == SQLITE_NULL || sqlite3_column_int64(row, 4) != 0;
-            chunk.push_back(NameRow{t, static_cast<int32_t>(sqlite3_column_int64(row, 0)), rows.ColumnText(1),
-                                    rows.ColumnText(2), sqlite3_column_int64(row, 3), hidden});
-            if (chunk.size() == kLoadChunk) {
-                Add(chunk);
-                chunk.clear();
+    try {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            Clear();
+            loading_ = true;
+            rows_.reserve(expected);
+            marks_.reserve(expected);
+            readingLetters_.reserve(expected);
+            Reindex(expected * 5 / 4 + 1024);
+        }
+        std::vector<NameRow> chunk;
+        for (int t = 0; t < kTableCount; ++t) {
+            std::string sql = "select id,filename,fullpath,priority,filehide from fileindex" + std::to_string(t) + ";";
+            SqlStatement rows(db, sql.c_str());
+            while (rows.valid() && rows.Step() == SQLITE_ROW) {
+                sqlite3_stmt* row = rows.get();
+                // A row without a name matches no LIKE; only filehide 0 counts as shown.
+                if (sqlite3_column_type(row, 1) == SQLITE_NULL) continue;
+                bool hidden = sqlite3_column_type(row, 4) == SQLITE_NULL || sqlite3_column_int64(row, 4) != 0;
+                chunk.push_back(NameRow{t, static_cast<int32_t>(sqlite3_column_int64(row, 0)), rows.ColumnText(1),
+                                        rows.ColumnText(2), sqlite3_column_int64(row, 3), hidden});
+                if (chunk.size() == kLoadChunk) {
+                    Add(chunk);
+                    chunk.clear();
+                }
             }
         }
+        Add(chunk);
+    } catch (...) {
+        // Part of the rows would answer as if they were all of them.
+        std::lock_guard<std::mutex> hold(lock_);
+        loading_ = false;
+        Clear();
+        throw;
     }
-    Add(chunk);
     ShrinkText(names_);
     ShrinkText(folders_);
     {
@@ -119,7 +143,36 @@ void NameTable::Add(const std::vector<NameRow>& rows) {
     GrowFor(rows);
     std::lock_guard<std::mutex> hold(lock_);
     Reserve(rows.size());
-    for (const NameRow& row : rows) AddLocked(row);
+    const Extent before{rows_.size(), names_.size(), folders_.size(), nextStored_};
+    try {
+        for (const NameRow& row : rows) AddLocked(row);
+    } catch (...) {
+        CutBack(before);
+        throw;
+    }
+    // Raises that waited for these rows are spent once all of them are in.
+    if (earlyRaises_.empty()) return;
+    for (size_t at = before.rows; at < rows_.size(); ++at)
+        earlyRaises_.erase(RowKey(marks_[at] & kTableBits, rows_[at].id));
+}
+
+// The rows of a failed batch go, with their texts, priorities kept aside,
+// folder codes met lately and buckets; a block's highest priority may stay
+// above its rows'. Nothing here allocates. Tokens new to the folder codec
+// stay in its dictionary, unused.
+void NameTable::CutBack(const Extent& before) {
+    for (size_t at = before.rows; at <= rows_.size(); ++at) bigPriorities_.erase(static_cast<uint32_t>(at));
+    rows_.resize(before.rows);
+    marks_.resize(before.rows);
+    readingLetters_.resize(before.rows);
+    names_.resize(before.names);
+    folders_.resize(before.folders);
+    nextStored_ = before.stored;
+    for (uint32_t& recent : recentFolders_) {
+        if (recent > before.folders) recent = 0;
+    }
+    std::fill(buckets_.begin(), buckets_.end(), kEmptyBucket);
+    IndexEveryRow();
 }
 
 // Growing doubles the buckets, so that a large batch handed over in chunks
@@ -152,30 +205,32 @@ void NameTable::AddLocked(const NameRow& row) {
     IndexRow(at);
 }
 
-int64_t NameTable::ArrivingPriority(int table, int32_t id, int64_t priority) {
+// The raise that waited for this row, when higher; Add spends it.
+int64_t NameTable::ArrivingPriority(int table, int32_t id, int64_t priority) const {
     if (earlyRaises_.empty()) return priority;
     auto it = earlyRaises_.find(RowKey(table, id));
-    if (it == earlyRaises_.end()) return priority;
-    priority = std::max(priority, it->second);
-    earlyRaises_.erase(it);
-    return priority;
+    return it == earlyRaises_.end() ? priority : std::max(priority, it->second);
 }
 
 void NameTable::Remove(int table, int32_t id) {
     std::lock_guard<std::mutex> hold(lock_);
     // A raise that waited for this row died with it.
-    ArrivingPriority(table, id, 0);
+    earlyRaises_.erase(RowKey(table, id));
     if (buckets_.empty()) return;
     for (size_t b = BucketIn(buckets_.size(), table, id);; b = b + 1 == buckets_.size() ? 0 : b + 1) {
         uint32_t at = buckets_[b];
         if (at == kEmptyBucket) return;
         if (at != kRemovedBucket && rows_[at].id == id && (marks_[at] & kTableBits) == table) {
-            marks_[at] &= static_cast<uint8_t>(~kAlive);
             NoteChange(at);
+            marks_[at] &= static_cast<uint8_t>(~kAlive);
             if (rows_[at].priority == kPriorityAside) bigPriorities_.erase(at);
             buckets_[b] = kRemovedBucket;
             ++dead_;
-            CompactIfSparse();
+            // Without memory for the copy the removed rows stay a while longer.
+            try {
+                CompactIfSparse();
+            } catch (const std::bad_alloc&) {
+            }
             return;
         }
     }
@@ -188,18 +243,22 @@ void NameTable::SetPriority(int table, int32_t id, int64_t priority) {
         SetPriorityOf(static_cast<uint32_t>(row), priority);
         return;
     }
-    priority = ArrivingPriority(table, id, priority);
-    if (earlyRaises_.size() >= kEarlyRaisesKept) earlyRaises_.erase(earlyRaises_.begin());
-    earlyRaises_[RowKey(table, id)] = priority;
+    auto [raise, fresh] = earlyRaises_.emplace(RowKey(table, id), priority);
+    if (!fresh) {
+        raise->second = std::max(raise->second, priority);
+    } else if (earlyRaises_.size() > kEarlyRaisesKept) {
+        auto dropped = earlyRaises_.begin();
+        earlyRaises_.erase(dropped == raise ? std::next(dropped) : dropped);
+    }
 }
 
 void NameTable::SetHidden(int table, int32_t id, bool hidden) {
     std::lock_guard<std::mutex> hold(lock_);
     int64_t row = FindRow(table, id);
     if (row < 0) return;
+    NoteChange(static_cast<uint32_t>(row));
     uint8_t& mark = marks_[static_cast<size_t>(row)];
     mark = static_cast<uint8_t>(hidden ? (mark | kHidden) : (mark & ~kHidden));
-    NoteChange(static_cast<uint32_t>(row));
 }
 
 size_t NameTable::rows() const {

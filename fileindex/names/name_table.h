@@ -46,9 +46,11 @@ public:
 
     // Replaces the contents with every row of the five tables. The rows
     // arrive in chunks: meanwhile Find answers from those already read and
-    // waits at most for one chunk, never for the whole load.
+    // waits at most for one chunk, never for the whole load. A load that
+    // runs out of memory leaves no rows, as a new table, and throws.
     void Load(sqlite3* db);
-    // Rows the database has just stored; each (table, id) is new.
+    // Rows the database has just stored; each (table, id) is new. All of
+    // them are added or, when memory runs out, none, and it throws.
     void Add(const std::vector<NameRow>& rows);
     void Remove(int table, int32_t id);
     // The priority the database now holds for a row, whichever thread wrote
@@ -111,6 +113,7 @@ private:
     // Everything that a renumbering of the rows replaces (name_order.cpp).
     struct Renumbered;
 
+    // Back to an empty table, its memory released.
     void Clear();
     // Room for `more` rows in the bucket array, so that it grows once.
     void Reserve(size_t more);
@@ -121,7 +124,11 @@ private:
     // `text` (names_ or folders_) without room to spare.
     void ShrinkText(std::string& text);
     void AddLocked(const NameRow& row);
-    int64_t ArrivingPriority(int table, int32_t id, int64_t priority);
+    // Where the rows ended before a batch: a batch that fails part way is
+    // cut back to it.
+    struct Extent;
+    void CutBack(const Extent& before);
+    int64_t ArrivingPriority(int table, int32_t id, int64_t priority) const;
 
     // The rows as stored (name_rows.cpp), which the ordering, the growth and
     // the searches build on.
@@ -132,7 +139,6 @@ private:
                             std::unordered_map<uint32_t, int64_t>& aside);
     void NoteBlockPriority(uint32_t row, int64_t priority);
     static void NoteBlock(std::vector<Block>& blocks, unsigned table, uint32_t row, int64_t priority);
-    void RecountBlocks();
     // Whether table t has rows in a block, and their highest priority or more.
     bool BlockHolds(size_t block, size_t t, int64_t& top) const {
         top = block < blocks_.size() ? blocks_[block].top[t] : INT64_MAX;

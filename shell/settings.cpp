@@ -27,9 +27,53 @@ void CreateUnicodeFileIfMissing(const std::wstring& file) {
     ::WriteFile(f.get(), kBom, sizeof kBom, &written, nullptr);
 }
 
+bool ReadWhole(const std::wstring& path, std::string& bytes) {
+    win::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > (1 << 24)) return false;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    return bytes.empty() || (::ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                             read == bytes.size());
+}
+
+// The profile call rewrites its file in place, and a full disk or a crash in
+// the middle would leave the settings cut short. A whole copy is kept beside
+// the file while it is rewritten: a write that fails puts it back, and a
+// copy found at the next start means the last write never finished. With no
+// room for the copy, nothing is written.
+bool WriteKeepingCopy(const std::wstring& file, const wchar_t* key, const std::wstring& value) {
+    const std::wstring copy = file + kReplaceSuffix;
+    std::string bytes;
+    if (!ReadWhole(file, bytes) || ReplaceFileWhole(copy, bytes) != 0) return false;
+    bool written = ::WritePrivateProfileStringW(kSection, key, value.c_str(), file.c_str()) != FALSE;
+    // A file cut short has lost the key (the profile call strips quotes and
+    // spaces, so the text itself may read back otherwise).
+    wchar_t back[4];
+    if (written && (value.empty() || ::GetPrivateProfileStringW(kSection, key, L"", back, 4, file.c_str()) > 0)) {
+        ::DeleteFileW(copy.c_str());
+        return true;
+    }
+    ::MoveFileExW(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // forget what failed
+    return false;
+}
+
+void RecoverUnfinishedWrite(const std::wstring& file) {
+    const std::wstring copy = file + kReplaceSuffix;
+    if (::GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    ::MoveFileExW(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 }  // namespace
 
-std::wstring SettingsFile() { return DataFolderPath() + L"quendo.ini"; }
+std::wstring SettingsFile() {
+    std::wstring file = DataFolderPath() + L"quendo.ini";
+    static bool recovered = (RecoverUnfinishedWrite(file), true);
+    (void)recovered;
+    return file;
+}
 
 int ReadSettingInt(const wchar_t* key, int defaultValue) {
     const std::wstring file = SettingsFile();
@@ -55,54 +99,13 @@ void WriteSettingInt(const wchar_t* key, int value) {
     WriteSettingString(key, text);
 }
 
-namespace {
-
-bool ReadWhole(const std::wstring& path, std::string& bytes) {
-    win::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > (1 << 24)) return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return bytes.empty() || (::ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                             read == bytes.size());
-}
-
-bool Flush(const std::wstring& path) {
-    win::unique_file file(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && ::FlushFileBuffers(file.get());
-}
-
-// The profile call rewrites its file in place: a full disk or a crash in the
-// middle would leave the settings cut short. It writes on a copy instead,
-// which replaces the file only once it reads back the new value.
-bool WriteByCopy(const std::wstring& file, const wchar_t* key, const std::wstring& value) {
-    std::string bytes;
-    if (!ReadWhole(file, bytes) || ReplaceFileWhole(file + kReplaceSuffix, bytes) != 0) return false;
-    const std::wstring copy = file + kReplaceSuffix;
-    bool written = ::WritePrivateProfileStringW(kSection, key, value.c_str(), copy.c_str()) != FALSE;
-    ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.c_str());  // out of the system's cache
-    // A copy cut short by a full disk has lost the key (the profile call
-    // strips quotes and spaces, so the text itself may read back otherwise).
-    wchar_t back[4];
-    bool found = value.empty() || ::GetPrivateProfileStringW(kSection, key, L"", back, 4, copy.c_str()) > 0;
-    if (written && found && Flush(copy) &&
-        ::MoveFileExW(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    ::DeleteFileW(copy.c_str());
-    return false;
-}
-
-}  // namespace
-
 void WriteSettingString(const wchar_t* key, const std::wstring& value) {
-    // Writers on several threads would each replace the file with their copy.
+    // One writer at a time: the copy beside the file is shared.
     static std::mutex writing;
     std::lock_guard<std::mutex> hold(writing);
     std::wstring file = SettingsFile();
     CreateUnicodeFileIfMissing(file);
-    WriteByCopy(file, key, value);
+    WriteKeepingCopy(file, key, value);
     SettingsReadCache::Instance().Forget();
 }
 

@@ -40,6 +40,11 @@ struct Retry {
     DWORD pause = 0;  // 0 while the category stores
 };
 
+// A volume whose changes the monitor lost is scanned again, but not sooner
+// than this after its last scan began: on a busy disk a long scanning pass
+// could otherwise lose changes again and scan for ever.
+constexpr int64_t kLeastSecondsBetweenRescans = 600;
+
 // Folded paths from the monitor, with their category.
 using ChangedPaths = std::unordered_map<std::wstring, std::wstring>;
 
@@ -67,7 +72,7 @@ struct Schedule {
     ChangedPaths removals;
     ChangedPaths changes;
     std::map<std::wstring, Retry, std::less<>> retries;
-    // The monitor lost changes of a volume: the next pass scans again.
+    // The monitor lost changes of a volume: it is scanned again.
     bool rescan = false;
     uint32_t totalMs = 0;  // never reset while the program runs
     clock_t lastHotRefresh = clock();
@@ -302,7 +307,8 @@ int ScanIfDue() {
         s.loaded = true;
     }
     int64_t now = _time64(nullptr);
-    if (now - s.lastScan < s.interval && !s.rescan) return -1;
+    bool lost = s.rescan && now - s.lastScan >= kLeastSecondsBetweenRescans;
+    if (now - s.lastScan < s.interval && !lost) return -1;
     s.rescan = false;
     // A scan that fails is not tried again before the next start.
     s.lastScan = now;

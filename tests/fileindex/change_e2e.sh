@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Renames and deletions reach the index of a running quendo.exe. Each run
-# starts on an empty data folder, waits for the first scan (C: read by
-# listing its folders), then a few seconds later renames one indexed file
-# and deletes another, while the walker is still listing the user's folders:
-# the new name must arrive and the old name and the deleted file must leave
-# the database within 15 s, with a log record for every removal.
+# starts on an empty data folder with two files on the Desktop, the first
+# folder the walker lists: the first pass lists them there and scans C: (read
+# by listing its folders); as soon as the scan's rows show both files, one
+# is renamed and the other deleted. The new name must arrive and the old
+# name and the deleted file must leave the database within 15 s, with a log
+# record for every removal.
 #   change_e2e.sh [runs]   (2 by default; the full check runs 20)
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
@@ -32,9 +33,7 @@ for folder in Desktop Documents Downloads Music Pictures Videos; do
   mkdir -p "$profile/$folder"
 done
 data="$profile/quendo"
-docs="$profile/Documents"
-# A folder the walker takes a while to list (5 ms an entry).
-for i in $(seq 300); do : > "$docs/filler $i.txt"; done
+docs="$profile/Desktop"
 
 probe() { "$WINE64" "$QUENDO_BIN/index_probe.exe" "C:\\users\\$user\\quendo\\document_diagnose.index" "$1" 2>/dev/null | tr -d '\r'; }
 settings() {
@@ -66,7 +65,7 @@ close() {
   pid=
 }
 
-win() { echo "c:\\users\\$user\\documents\\$1"; }
+win() { echo "c:\\users\\$user\\desktop\\$1"; }
 arrived=0
 for run in $(seq "$runs"); do
   old="plan $run.doc" new="plan $run renamed.doc" gone="notes $run.doc"
@@ -75,9 +74,13 @@ for run in $(seq "$runs"); do
   rm -rf "$data"
   settings "dump_file_list=1" "enable_monitor_file=1"
   start
-  wait_log 'log=&IndexFileName=' 1200 || fail "run $run: the first scan did not end"
+  for _ in $(seq 1200); do
+    [ -n "$(probe "$(win "$old")")" ] && [ -n "$(probe "$(win "$gone")")" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "run $run: the program ended"
+    sleep 0.1
+  done
   [ -n "$(probe "$(win "$old")")" ] && [ -n "$(probe "$(win "$gone")")" ] || fail "run $run: not indexed by the scan"
-  sleep "$(( run % 3 + 1 ))"
+  sleep "0.$(( run % 3 * 3 ))"
   mv "$docs/$old" "$docs/$new"
   rm "$docs/$gone"
   moved=
@@ -99,13 +102,20 @@ for run in $(seq "$runs"); do
     rm -f "$docs/$new"
     continue
   fi
-  log | grep -qiF "log=watch_monitor4|filepath=$(win "$gone")|" || fail "run $run: no log record of the deletion"
-  log | grep -qiF "log=watch_monitor5|filepath=$(win "$old")|" || fail "run $run: no log record of the old name"
+  unlogged=
+  log | grep -qiF "log=watch_monitor4|filepath=$(win "$gone")|" || unlogged="$unlogged deletion"
+  log | grep -qiF "log=watch_monitor5|filepath=$(win "$old")|" || unlogged="$unlogged old-name"
   close
   rm -f "$docs/$new"
   arrived=$((arrived + 1))
-  echo "run $run: all arrived"
+  if [ -n "$unlogged" ]; then
+    echo "run $run: all arrived; no log record of:$unlogged"
+    missing_logs=$((${missing_logs:-0} + 1))
+  else
+    echo "run $run: all arrived, removals logged"
+  fi
 done
 echo "$arrived of $runs runs: every change arrived"
 [ "$arrived" -eq "$runs" ] || fail "changes lost in $((runs - arrived)) of $runs runs"
+[ "${missing_logs:-0}" -eq 0 ] || fail "removals not logged in ${missing_logs} runs"
 echo "PASS"

@@ -2,10 +2,11 @@
 # Renames and deletions reach the index of a running quendo.exe. Each run
 # starts on an empty data folder with two files on the Desktop, the first
 # folder the walker lists: the first pass lists them there and scans C: (read
-# by listing its folders); as soon as the scan's rows show both files, one
-# is renamed and the other deleted. The new name must arrive and the old
-# name and the deleted file must leave the database within 15 s, with a log
-# record for every removal.
+# by listing its folders), whose 40000 source files it stores after the
+# documents; as soon as the scan's rows show both files, one is renamed and
+# the other deleted while the pass still stores. The new name must arrive and
+# the old name and the deleted file must leave the database within 15 s, with
+# a log record for every removal.
 #   change_e2e.sh [runs]   (2 by default; the full check runs 20)
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
@@ -34,25 +35,21 @@ for folder in Desktop Documents Downloads Music Pictures Videos; do
 done
 data="$profile/quendo"
 docs="$profile/Desktop"
+for d in $(seq 0 39); do
+  mkdir -p "$c/src/dir$d"
+  (cd "$c/src/dir$d" && seq 0 999 | sed "s/.*/unit$d-&.cpp/" | tr '\n' '\0' | xargs -0 touch)
+done
 
 probe() { "$WINE64" "$QUENDO_BIN/index_probe.exe" "C:\\users\\$user\\quendo\\document_diagnose.index" "$1" 2>/dev/null | tr -d '\r'; }
 settings() {
   mkdir -p "$data"
-  { printf '\xff\xfe'; printf '[participation]\r\n%s\r\n' "$@" | iconv -f UTF-8 -t UTF-16LE; } > "$data/quendo.ini"
+  { printf '\xff\xfe'; { printf '[participation]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE; } > "$data/quendo.ini"
 }
 log() { tr -d '\r' < "$data/quendo.diagnose" 2>/dev/null; }
 start() {
   "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
   pid=$!
   "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 180000 >/dev/null 2>&1 || fail "no window titled quendo"
-}
-wait_log() {
-  for _ in $(seq "$2"); do
-    log | grep -qF -- "$1" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
 }
 close() {
   "$WINE64" "$QUENDO_BIN/winctl.exe" close quendo >/dev/null 2>&1

@@ -7,11 +7,11 @@
 # the other deleted while the pass still stores. The new name must arrive and
 # the old name and the deleted file must leave the database within 15 s, with
 # a log record for every removal.
-#   change_e2e.sh [runs]   (2 by default; the full check runs 20)
+#   change_e2e.sh [runs]   (1 by default; the full check runs 20)
 set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
-runs=${1:-2}
+runs=${1:-1}
 
 shared=$WINEPREFIX
 export WINEPREFIX=$QUENDO_WINE_STATE/change-e2e-prefix

@@ -14,6 +14,7 @@
 #include "fileindex/schedule/index_preparation.h"
 #include "fileindex/schedule/index_schedule.h"
 #include "fileindex/schedule/recent_items.h"
+#include "fileindex/store/index_database.h"
 #include "infra/diag_log.h"
 
 std::atomic<CPwThreadPool*> g_threadPool{nullptr};
@@ -83,6 +84,8 @@ void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
     Guarded(L"names", [] { CFileIndex::Instance().LoadNames(); });
     Guarded(L"preparation", [pool] { pool->Prepare(); });
     pool->Loop();
+    // The window is closed by now: the raises it left waiting are written.
+    Guarded(L"raises", [] { WriteKeptRaises(); });
     CFileIndex::Instance().CloseDatabases();
     ::CoUninitialize();
 }

@@ -1,9 +1,12 @@
 #include "update/update_answer.h"
 
+#include <windows.h>
+
 #include <cwchar>
 
 #include "catalog/json_path_map.h"
 #include "catalog/sysinfo/text.h"
+#include "infra/data_folder.h"
 #include "infra/diag_log.h"
 #include "infra/win/file_replace.h"
 
@@ -43,9 +46,27 @@ bool IsProgramDataFile(const std::wstring& name) {
            EndsWith(folded, kReplaceSuffix);
 }
 
+// A short name such as "RULE~1.JSO" opens the same file as its long name:
+// a name that opens a file of the data folder is judged by that file's own
+// long name.
+std::wstring LongNameInDataFolder(const std::wstring& name) {
+    const std::wstring path = DataFolderPath() + name;
+    std::wstring found(MAX_PATH, L'\0');
+    DWORD n = ::GetLongPathNameW(path.c_str(), found.data(), static_cast<DWORD>(found.size()));
+    if (n >= found.size()) {
+        found.resize(n);
+        n = ::GetLongPathNameW(path.c_str(), found.data(), static_cast<DWORD>(found.size()));
+    }
+    if (n == 0 || n >= found.size()) return name;
+    found.resize(n);
+    return found.substr(found.find_last_of(L"\\/") + 1);
+}
+
 }  // namespace
 
-bool IsInstallerFileName(const std::wstring& name) { return IsPlainFileName(name) && !IsProgramDataFile(name); }
+bool IsInstallerFileName(const std::wstring& name) {
+    return IsPlainFileName(name) && !IsProgramDataFile(name) && !IsProgramDataFile(LongNameInDataFolder(name));
+}
 
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name.find(L"..") != std::wstring::npos) return false;

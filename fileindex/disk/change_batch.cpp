@@ -41,16 +41,23 @@ bool ReadRecord(const uint8_t* batch, size_t size, size_t pos, const std::wstrin
     return true;
 }
 
-// The pass deletes before it stores, so a path created and removed again
-// within one batch would be stored after its own deletion.
-void TakeRemoval(const std::wstring& path, ChangeLists& out) {
-    out.added.erase(std::remove(out.added.begin(), out.added.end(), path), out.added.end());
-    out.removed.push_back(path);
+void Erase(std::vector<std::wstring>& list, const std::wstring& path) {
+    list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
 
-void TakeNewName(const std::wstring& path, ChangeLists& out) {
+// A path ends in one list only, the one of its last record: the pass stores
+// the added paths and deletes the removed ones in an order of its own, and a
+// file deleted and made again within one batch (an editor's save) must stay.
+void TakeRemoval(const std::wstring& path, const wchar_t* head, ChangeLists& out) {
+    Erase(out.added, path);
+    out.removed.push_back(path);
+    Record(head, path);
+}
+
+void TakeAddition(const std::wstring& path, const wchar_t* head, ChangeLists& out) {
+    Erase(out.removed, path);
     out.added.push_back(path);
-    Record(L"watch_monitor3|filepath=", path);
+    Record(head, path);
 }
 
 }  // namespace
@@ -66,28 +73,27 @@ void ParseChangeBatch(const uint8_t* batch, size_t size, const std::wstring& roo
         if (oldName) {
             oldName = false;
             if (record.action == FILE_ACTION_RENAMED_NEW_NAME) {
-                TakeNewName(record.path, out);
+                TakeAddition(record.path, L"watch_monitor3|filepath=", out);
                 record.action = 0;
             }
         }
         switch (record.action) {
             case FILE_ACTION_ADDED:
-                out.added.push_back(record.path);
-                Record(L"watch_monitor1|filepath=", record.path);
+                TakeAddition(record.path, L"watch_monitor1|filepath=", out);
                 break;
             case FILE_ACTION_REMOVED:
-                TakeRemoval(record.path, out);
+                TakeRemoval(record.path, L"watch_monitor4|filepath=", out);
                 break;
             case FILE_ACTION_MODIFIED:
                 out.modified.push_back(record.path);
                 Record(L"watch_monitor2|filepath=", record.path);
                 break;
             case FILE_ACTION_RENAMED_OLD_NAME:
-                TakeRemoval(record.path, out);
+                TakeRemoval(record.path, L"watch_monitor5|filepath=", out);
                 oldName = true;
                 break;
             case FILE_ACTION_RENAMED_NEW_NAME:
-                TakeNewName(record.path, out);
+                TakeAddition(record.path, L"watch_monitor3|filepath=", out);
                 break;
             default:
                 break;

@@ -1,5 +1,7 @@
 #include "fileindex/disk/change_monitor.h"
 
+#include <algorithm>
+
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"
 #include "infra/diag_log.h"
@@ -113,6 +115,22 @@ void CChangeMonitor::RearmFailed() {
     }
 }
 
+// An empty batch is the system's word that its buffer overflowed: the
+// watch's changes since the last batch are gone, and only a new listing of
+// its root finds what they were.
+void CChangeMonitor::Lost(Watch& watch) {
+    watch.renamePending = false;
+    Read(watch);
+    DiagLog(L"watch|" + watch.root + L" lost its changes, listed again");
+    if (std::find(lost_.begin(), lost_.end(), watch.root) == lost_.end()) lost_.push_back(watch.root);
+}
+
+std::vector<std::wstring> CChangeMonitor::TakeLostRoots() {
+    std::vector<std::wstring> lost;
+    lost.swap(lost_);
+    return lost;
+}
+
 bool CChangeMonitor::CancelForTesting(size_t i) {
     if (i >= watches_.size()) return false;
     return ::CancelIoEx(watches_[i]->handle.get(), &watches_[i]->overlapped) != FALSE;
@@ -129,12 +147,20 @@ int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vect
     ULONG_PTR key = 0;
     OVERLAPPED* overlapped = nullptr;
     if (!::GetQueuedCompletionStatus(port_.get(), &bytes, &key, &overlapped, waitMs)) {
-        if (overlapped) reinterpret_cast<Watch*>(key)->state = 0;
-        return -1;
+        if (!overlapped) return -1;
+        Watch* failed = reinterpret_cast<Watch*>(key);
+        failed->state = 0;
+        if (::GetLastError() != ERROR_NOTIFY_ENUM_DIR) return -1;
+        Lost(*failed);
+        return 0;
     }
     Watch* watch = reinterpret_cast<Watch*>(key);
     if (!watch || watch->state != kPending) return -1;
     watch->bytes = bytes;
+    if (bytes == 0) {
+        Lost(*watch);
+        return 0;
+    }
     ChangeLists lists;
     ParseChangeBatch(watch->buffer, bytes, watch->root, watch->renamePending, lists);
     Read(*watch);
@@ -171,3 +197,5 @@ int CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>
                    std::vector<std::wstring>& changed) {
     return Monitor().CollectChanges(newPaths, removed, changed);
 }
+
+std::vector<std::wstring> TakeLostRoots() { return Monitor().TakeLostRoots(); }

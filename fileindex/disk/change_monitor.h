@@ -30,6 +30,9 @@ public:
     int CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
                        std::vector<std::wstring>& changed, DWORD waitMs = 500);
     size_t watchCount() const { return watches_.size(); }
+    // The roots whose changes the system lost (its buffer overflowed) since
+    // the last call: only listing them again finds what changed.
+    std::vector<std::wstring> TakeLostRoots();
 
     static constexpr DWORD kRearmIntervalMs = 60000;
     // Milliseconds as GetTickCount counts them.
@@ -42,11 +45,13 @@ private:
     bool Read(Watch& watch);
     bool Open(Watch& watch);
     void RearmFailed();
+    void Lost(Watch& watch);
     DWORD Now() const;
 
     win::unique_handle port_;
     std::vector<std::unique_ptr<Watch>> watches_;
     std::function<DWORD()> clock_;
+    std::vector<std::wstring> lost_;
 };
 
 // The process-wide monitor of the worker thread, over the fixed drives.
@@ -54,3 +59,4 @@ int WatchVolumes();
 int WatchVolumes(const std::vector<std::wstring>& roots);
 int CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
                    std::vector<std::wstring>& changed);
+std::vector<std::wstring> TakeLostRoots();

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
@@ -26,8 +29,24 @@
 
 namespace {
 
-// A category's entries are dropped after this many failed commits in a row.
-constexpr int kMaxCommitFailures = 3;
+// A category whose database failed (a full disk above all) is tried again
+// after a pause that doubles with every failure in a row, up to a minute.
+constexpr DWORD kFirstRetryMs = 2000;
+constexpr DWORD kLongestRetryMs = 60000;
+
+// The next try of a category whose database failed.
+struct Retry {
+    DWORD at = 0;     // GetTickCount of the next try
+    DWORD pause = 0;  // 0 while the category stores
+};
+
+// A volume whose changes the monitor lost is scanned again, but not sooner
+// than this after its last scan began: on a busy disk a long scanning pass
+// could otherwise lose changes again and scan for ever.
+constexpr int64_t kLeastSecondsBetweenRescans = 600;
+
+// Folded paths from the monitor, with their category.
+using ChangedPaths = std::unordered_map<std::wstring, std::wstring>;
 
 struct Schedule {
     bool loaded = false;
@@ -45,6 +64,16 @@ struct Schedule {
     std::atomic<size_t> scanClassified{0};
     std::atomic<size_t> scanTotal{0};
     std::deque<std::wstring> newPaths;
+    // Removals are deleted after the pass's stores, so that a path found
+    // before its removal (by the walker, a scan, a part kept from a failed
+    // commit) and stored after it goes again; each is kept until nothing
+    // older waits to be stored and its delete went through. Attribute
+    // changes are kept until their flag went through.
+    ChangedPaths removals;
+    ChangedPaths changes;
+    std::map<std::wstring, Retry, std::less<>> retries;
+    // The monitor lost changes of a volume: it is scanned again.
+    bool rescan = false;
     uint32_t totalMs = 0;  // never reset while the program runs
     clock_t lastHotRefresh = clock();
 };
@@ -54,16 +83,88 @@ Schedule& State() {
     return schedule;
 }
 
-void ApplyRemovals(CFileIndex& index, const std::vector<std::wstring>& removed,
-                   const std::vector<std::wstring>& changed) {
+bool Due(const std::wstring& category) {
+    const Schedule& s = State();
+    auto it = s.retries.find(category);
+    return it == s.retries.end() || it->second.pause == 0 ||
+           static_cast<int32_t>(::GetTickCount() - it->second.at) >= 0;
+}
+
+void Failed(const std::wstring& category) {
+    Retry& retry = State().retries[category];
+    retry.pause = retry.pause == 0 ? kFirstRetryMs : std::min(2 * retry.pause, kLongestRetryMs);
+    retry.at = ::GetTickCount() + retry.pause;
+}
+
+void Succeeded(const std::wstring& category) { State().retries.erase(category); }
+
+// The monitor's lists join what is kept: a path made again forgets its
+// removal, and a removed or changed path is classified once, as it comes.
+void TakeChanges(CFileIndex& index, const std::deque<std::wstring>& added, const std::vector<std::wstring>& removed,
+                 const std::vector<std::wstring>& changed) {
+    Schedule& s = State();
+    for (const auto& path : added) s.removals.erase(LowerKeepWide(path));
     std::wstring category;
     for (const auto& path : removed) {
         std::wstring folded = LowerKeepWide(path);
-        if (index.Classify(folded, false, category) != -1) DeleteRecord(index.Database(category), folded);
+        if (index.Classify(folded, false, category) != -1) s.removals.emplace(std::move(folded), category);
     }
     for (const auto& path : changed) {
         std::wstring folded = LowerKeepWide(path);
-        if (index.Classify(folded, false, category) != -1) RefreshHiddenFlag(index.Database(category), folded);
+        if (index.Classify(folded, false, category) != -1) s.changes.emplace(std::move(folded), category);
+    }
+}
+
+// True when rows found before now still wait to be stored in the category.
+bool OlderRowsWait(const std::wstring& category) {
+    const Schedule& s = State();
+    if (!s.newPaths.empty()) return true;
+    auto it = s.retained.find(category);
+    return it != s.retained.end() && !it->second.rows.empty();
+}
+
+// True once the removal is final: its delete went through and nothing found
+// before it waits to be stored.
+bool Remove(CFileIndex& index, const std::wstring& path, const std::wstring& category) {
+    if (!Due(category)) return false;
+    if (DeleteRecord(index.Database(category), path) != 0) {
+        Failed(category);
+        return false;
+    }
+    return !OlderRowsWait(category);
+}
+
+bool Refresh(CFileIndex& index, const std::wstring& path, const std::wstring& category) {
+    if (!Due(category)) return false;
+    if (RefreshHiddenFlag(index.Database(category), path) != 0) {
+        Failed(category);
+        return false;
+    }
+    return true;
+}
+
+// After the stores: what its category's database did not take waits for
+// the category's next try.
+void ApplyChanges(CFileIndex& index) {
+    Schedule& s = State();
+    for (auto it = s.removals.begin(); it != s.removals.end();)
+        it = Remove(index, it->first, it->second) ? s.removals.erase(it) : std::next(it);
+    for (auto it = s.changes.begin(); it != s.changes.end();)
+        it = Refresh(index, it->first, it->second) ? s.changes.erase(it) : std::next(it);
+}
+
+// Roots of NTFS volumes are read again by a scan, other roots by the walker.
+void ListAgain(const std::vector<std::wstring>& roots) {
+    Schedule& s = State();
+    const std::vector<std::wstring>& ntfs = VolumeReader().ntfsRoots();
+    for (const std::wstring& root : roots) {
+        std::wstring folded = LowerKeepWide(root);
+        bool scanned = std::any_of(ntfs.begin(), ntfs.end(), [&](const std::wstring& r) { return LowerKeepWide(r) == folded; });
+        if (scanned) {
+            s.rescan = true;
+        } else {
+            DirectoryWalker().queue().push_front(root);
+        }
     }
 }
 
@@ -76,19 +177,13 @@ void ClassifyNew(CFileIndex& index, PendingLists& pending) {
     }
 }
 
-// A failed commit keeps the category's entries for the next pass, up to
-// kMaxCommitFailures times in a row.
-void KeepOrDrop(const wchar_t* category, Pending& list) {
-    if (++list.failures < kMaxCommitFailures) {
-        DiagLog(L"catalog|" + std::wstring(category) + L" not stored, kept for the next pass, entries=" +
-                std::to_wstring(list.rows.size()));
-        return;
-    }
-    DiagLog(L"catalog|" + std::wstring(category) + L" dropped after " + std::to_wstring(list.failures) +
-            L" failed commits, entries=" + std::to_wstring(list.rows.size()));
-    list.rows.Clear();
-    list.failures = 0;
-    State().scanStamp = 0;  // the next start scans again
+// A failed commit keeps the category's entries; they are tried again once
+// its pause is over, however often it fails: what waits is never dropped.
+void Keep(const std::wstring& category, Pending& list) {
+    Failed(category);
+    DiagLog(L"catalog|" + category + L" not stored, kept, next try in " +
+            std::to_wstring(State().retries[category].pause / 1000) + L" s, entries=" +
+            std::to_wstring(list.rows.size()));
 }
 
 void DumpCatalog(const wchar_t* head, size_t files) {
@@ -96,17 +191,17 @@ void DumpCatalog(const wchar_t* head, size_t files) {
 }
 
 void StoreCategory(CFileIndex& index, const std::wstring& category, Pending& list, PassStore& store) {
-    if (list.rows.empty()) return;
+    if (list.rows.empty() || !Due(category)) return;
     PassStore::Category& done = store.categories[category];
     if (done.failed) return;
     DWORD start = ::GetTickCount();
     done.count += list.rows.size();
     if (!done.writer) done.writer = std::make_unique<CategoryWriter>(index.Database(category));
     if (done.writer->Store(list.rows, index.insertedCounter()) == 0) {
-        list.failures = 0;
+        Succeeded(category);
     } else if (!index.stopRequested()) {
         done.failed = true;
-        KeepOrDrop(category.c_str(), list);
+        Keep(category, list);
     }
     done.ms += ::GetTickCount() - start;
 }
@@ -158,6 +253,22 @@ void Retain(PendingLists& pending) {
     }
 }
 
+// What a throwing pass had classified or kept waits for the next pass, as
+// a failed commit's rows do: none of it is in the databases.
+void KeepAfterThrow(PendingLists& pending) {
+    try {
+        Schedule& s = State();
+        for (auto& [category, list] : s.retained) pending[category].rows.Append(list.rows);
+        s.retained.clear();
+        for (auto& [category, list] : pending) {
+            if (!list.rows.empty()) s.retained.emplace(category, std::move(list));
+        }
+    } catch (...) {
+        // Out of memory again: what could not be kept is found again by the
+        // next scan, whose time is not written.
+    }
+}
+
 void EndScan() {
     Schedule& s = State();
     s.scanning = false;
@@ -182,6 +293,10 @@ void ResetScheduleForTesting() {
     s.loaded = false;
     s.scanStamp = 0;
     s.retained.clear();
+    s.removals.clear();
+    s.changes.clear();
+    s.retries.clear();
+    s.rescan = false;
 }
 
 int ScanIfDue() {
@@ -192,7 +307,9 @@ int ScanIfDue() {
         s.loaded = true;
     }
     int64_t now = _time64(nullptr);
-    if (now - s.lastScan < s.interval) return -1;
+    bool lost = s.rescan && now - s.lastScan >= kLeastSecondsBetweenRescans;
+    if (now - s.lastScan < s.interval && !lost) return -1;
+    s.rescan = false;
     // A scan that fails is not tried again before the next start.
     s.lastScan = now;
     s.scanning = true;
@@ -233,15 +350,20 @@ int ClassifyAndStore() {
     PendingLists pending = std::move(s.retained);
     s.retained.clear();
     PassStore store;
-    if (scanning) {
-        ScanCatalog catalog(index, pending, store, {s.accepted, s.scanClassified, s.scanTotal});
-        catalog.Run();
-        for (const std::wstring& category : catalog.failed()) KeepOrDrop(category.c_str(), pending[category]);
-    } else {
-        ClassifyNew(index, pending);
+    try {
+        if (scanning) {
+            ScanCatalog catalog(index, pending, store, {s.accepted, s.scanClassified, s.scanTotal});
+            catalog.Run();
+            for (const std::wstring& category : catalog.failed()) Keep(category, pending[category]);
+        } else {
+            ClassifyNew(index, pending);
+        }
+        DumpCatalog(L"type=catalogfile|end catalog file,scan files=", files);
+        StoreAll(index, pending, store);
+    } catch (...) {
+        KeepAfterThrow(pending);
+        throw;
     }
-    DumpCatalog(L"type=catalogfile|end catalog file,scan files=", files);
-    StoreAll(index, pending, store);
 
     std::wstring timings = FinishStore(index, store, scanning);
     Retain(pending);
@@ -267,10 +389,16 @@ int RunCatalogPass() {
         if (s.scanning) EndScan();
         return 0;
     }
+    WriteKeptRaises();
     std::vector<std::wstring> removed, changed;
+    size_t waiting = s.newPaths.size();
     CollectChanges(s.newPaths, removed, changed);
-    ApplyRemovals(index, removed, changed);
+    std::deque<std::wstring> added(s.newPaths.begin(),
+                                   s.newPaths.begin() + static_cast<ptrdiff_t>(s.newPaths.size() - waiting));
+    TakeChanges(index, added, removed, changed);
+    ListAgain(TakeLostRoots());
     ClassifyAndStore();
+    ApplyChanges(index);
     clock_t now = clock();
     if ((now - s.lastHotRefresh) / 1000.0 > 600) {
         RefreshHotFolders();

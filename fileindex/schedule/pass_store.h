@@ -18,7 +18,6 @@ class CFileIndex;
 
 struct Pending {
     RowBatch rows;
-    int failures = 0;  // commits that failed in a row
 };
 
 // By category name.

@@ -5,13 +5,6 @@
 #include "fileindex/store/sql_statement.h"
 #include "infra/data_folder.h"
 
-namespace {
-
-// How long a connection waits for another's transaction to end.
-constexpr int kBusyTimeoutMs = 10000;
-
-}  // namespace
-
 std::string TableSql(const char* head, int table, const char* tail) { return head + std::to_string(table) + tail; }
 
 int32_t PathId(const std::wstring& path) { return ElfHashBytes(WideToUtf8(LowerKeepWide(path))); }

@@ -10,6 +10,9 @@
 // The tables fileindex0 to fileindex4 of every category database.
 constexpr int kIndexTables = 5;
 
+// How long a connection waits for another's transaction to end.
+constexpr int kBusyTimeoutMs = 10000;
+
 // "<head><table><tail>": a statement on one of the tables.
 std::string TableSql(const char* head, int table, const char* tail);
 

@@ -10,6 +10,7 @@
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
 #include "fileindex/names/name_table.h"
+#include "fileindex/store/kept_raises.h"
 #include "fileindex/store/sql_statement.h"
 
 namespace {
@@ -284,49 +285,85 @@ int CategoryWriter::Store(std::deque<PendingEntry>& entries, std::vector<int>* h
     return result;
 }
 
+// A delete on its own would be five transactions, each with its journal.
 int DeleteRecord(sqlite3* db, const std::wstring& path) {
-    NameTable* names = CFileIndex::Instance().Names(db);
-    ForEachRowOfPath(
-        db, path, "delete from fileindex", " where id=?2 and fullpath=?3 returning id;", [](SqlStatement&) {},
-        [&](int table, int32_t id, SqlStatement&) {
-            if (names) names->Remove(table, id);
-        });
+    std::vector<std::pair<int, int32_t>> gone;
+    bool ok = ExecuteSql(db, "begin immediate transaction;") == SQLITE_OK &&
+              ForEachRowOfPath(
+                  db, path, "delete from fileindex", " where id=?2 and fullpath=?3 returning id;", [](SqlStatement&) {},
+                  [&](int table, int32_t id, SqlStatement&) { gone.emplace_back(table, id); }) &&
+              ExecuteSql(db, "commit transaction;") == SQLITE_OK;
+    if (!ok) {
+        ExecuteSql(db, "rollback transaction;");
+        return -1;
+    }
+    if (NameTable* names = CFileIndex::Instance().Names(db)) {
+        for (const auto& [table, id] : gone) names->Remove(table, id);
+    }
     return 0;
 }
 
-int RaisePriority(const std::wstring& category, const std::wstring& path) {
-    if (path.empty()) return -1;
-    CFileIndex& index = CFileIndex::Instance();
-    sqlite3* db = index.WindowDatabase(category);
-    if (!db) return 0;  // no such category: nothing to raise
-    // Immediate: the raise waits for the worker's part before it reads, so
-    // the two never deadlock on their locks.
-    if (ExecuteSql(db, "begin immediate transaction;") != SQLITE_OK) return -1;
+namespace {
+
+// One use more for the rows of `path`, in one transaction; the names follow
+// once it committed. False when the database did not take it now.
+bool WriteRaise(sqlite3* db, NameTable* names, const std::wstring& path) {
+    if (ExecuteSql(db, "begin immediate transaction;") != SQLITE_OK) return false;
     std::vector<std::pair<int, int64_t>> raised;
-    int32_t id = PathId(path);
     bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;",
         [](SqlStatement& s) { s.Bind(1, kOneUse); },
         [&](int table, int32_t, SqlStatement& s) { raised.emplace_back(table, s.ColumnInt64(0)); });
     if (!ok || ExecuteSql(db, "commit transaction;") != SQLITE_OK) {
         ExecuteSql(db, "rollback transaction;");
-        return -1;
+        return false;
     }
-    if (NameTable* names = index.Names(index.Database(category))) {
+    if (names) {
+        int32_t id = PathId(path);
         for (const auto& [table, priority] : raised) names->SetPriority(table, id, priority);
     }
+    return true;
+}
+
+}  // namespace
+
+// The window never waits for the worker: a database that the worker holds
+// (or that a reader keeps from the commit) leaves the raise to the worker.
+int RaisePriority(const std::wstring& category, const std::wstring& path) {
+    if (path.empty()) return -1;
+    CFileIndex& index = CFileIndex::Instance();
+    sqlite3* db = index.WindowDatabase(category);
+    if (!db) return 0;  // no such category: nothing to raise
+    sqlite3_busy_timeout(db, 0);
+    bool written = WriteRaise(db, index.Names(index.Database(category)), path);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (!written) KeptRaises::Instance().Keep({category, path});
     return 0;
+}
+
+int WriteKeptRaises() {
+    std::vector<KeptRaise> raises = KeptRaises::Instance().Take();
+    if (raises.empty()) return 0;
+    CFileIndex& index = CFileIndex::Instance();
+    std::vector<KeptRaise> left;
+    for (KeptRaise& raise : raises) {
+        sqlite3* db = index.Database(raise.category);
+        if (db && !WriteRaise(db, index.Names(db), raise.path)) left.push_back(std::move(raise));
+    }
+    bool all = left.empty();
+    KeptRaises::Instance().PutBack(std::move(left));
+    return all ? 0 : -1;
 }
 
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path) {
     // A file that is gone reads as hidden: the failure value has every bit set.
     int hidden = (::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN) ? 1 : 0;
     NameTable* names = CFileIndex::Instance().Names(db);
-    ForEachRowOfPath(
+    bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set filehide = ?1 where id=?2 and fullpath=?3 returning id;",
         [&](SqlStatement& s) { s.Bind(1, hidden); },
         [&](int table, int32_t id, SqlStatement&) {
             if (names) names->SetHidden(table, id, hidden != 0);
         });
-    return 0;
+    return ok ? 0 : -1;
 }

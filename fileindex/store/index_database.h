@@ -66,9 +66,16 @@ private:
     std::unique_ptr<BatchWriter> writer_;
     NameHandOver handOver_;
 };
+// -1 when the database did not take the removal (busy, full, failing): the
+// rows are then as they were, and the caller tries again later.
 int DeleteRecord(sqlite3* db, const std::wstring& path);
 // One more use of the entry: its priority rises by 2^32, on the window
-// thread's own connection. -1 for an empty path, or when the database could
-// not take the raise.
+// thread's own connection, without waiting for the worker; a raise the
+// database does not take at once is kept for WriteKeptRaises. -1 only for an
+// empty path.
 int RaisePriority(const std::wstring& category, const std::wstring& path);
+// On the worker: writes the raises the window kept. -1 when some are still
+// kept for a later call.
+int WriteKeptRaises();
+// -1 when a table did not take the flag.
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);

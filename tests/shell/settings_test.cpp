@@ -66,6 +66,25 @@ TEST_F(SettingsTest, ExistingAnsiFileIsLeftAsItIs) {
     EXPECT_EQ(ReadSettingInt(L"ShowHistory", 0), 1);
 }
 
+// The file is never rewritten in place: a write whose copy cannot be made
+// (here a folder holds the copy's name; on a user's machine a full disk)
+// leaves every byte of the file as it was, and no copy behind.
+TEST_F(SettingsTest, AWriteThatCannotMakeItsCopyLeavesTheFileWhole) {
+    WriteSettingInt(L"AlwayOnTop", 1);
+    WriteSettingString(L"SearchType", L"music");
+    std::string before = ReadFileBytes(SettingsFile());
+    const std::wstring copy = SettingsFile() + L".part";
+    ASSERT_TRUE(::CreateDirectoryW(copy.c_str(), nullptr));
+    WriteSettingInt(L"AlwayOnTop", 0);
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
+    ::RemoveDirectoryW(copy.c_str());
+
+    WriteSettingInt(L"AlwayOnTop", 0);
+    EXPECT_EQ(ReadSettingInt(L"AlwayOnTop", 7), 0);
+    EXPECT_EQ(ReadSettingString(L"SearchType", L""), L"music");
+    EXPECT_EQ(::GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(SettingsTest, FirstStartWritesEveryDefault) {
     ApplyDefaultSettings();
     EXPECT_EQ(ReadSettingString(L"DefaultSearchEngine", L""), L"baidu");

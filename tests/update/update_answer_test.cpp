@@ -1,7 +1,11 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "catalog/sysinfo/text.h"
+#include "tests/support/scratch.h"
 #include "update/installer_start.h"
 #include "update/update_answer.h"
 #include "update/update_report.h"
@@ -78,6 +82,30 @@ TEST(ParseUpdateAnswer, RefusesTheProgramsOwnFiles) {
     }
     for (const wchar_t* name : {L"quendo-setup_1.2.0.28.exe", L"quendo_ini.exe", L"rule.json.exe"})
         EXPECT_TRUE(IsInstallerFileName(name)) << name;
+}
+
+// The short name of an own file opens that file too.
+TEST(ParseUpdateAnswer, RefusesTheShortNamesOfTheProgramsOwnFiles) {
+    ScratchDataFolder data;
+    int aliases = 0;
+    for (const wchar_t* own : {L"rule.json", L"excludepath.json", L"software_diagnose.index", L"installer.download",
+                               L"quendo.diagnose"}) {
+        ASSERT_TRUE(WriteFileBytes(data.file(own), "x"));
+        wchar_t shortPath[MAX_PATH];
+        DWORD n = ::GetShortPathNameW(data.file(own).c_str(), shortPath, MAX_PATH);
+        ASSERT_GT(n, 0u) << own;
+        std::wstring shortName(shortPath, n);
+        shortName = shortName.substr(shortName.find_last_of(L'\\') + 1);
+        if (_wcsicmp(shortName.c_str(), own) == 0) continue;
+        ++aliases;
+        std::string body = std::string(R"({"way":"prompt","sha1":"ab","dl_url":"http://h/d/)") +
+                           WideToGbk(shortName) + "\"}";
+        UpdateAnswer answer;
+        EXPECT_EQ(-1, ParseUpdateAnswer(body, answer)) << WideToGbk(shortName) << " names " << WideToGbk(own);
+    }
+    EXPECT_GT(aliases, 0) << "the system gave no file a short name";
+    EXPECT_TRUE(IsInstallerFileName(L"quendo-setup_1.2.0.28.exe"));
+    EXPECT_TRUE(IsInstallerFileName(L"QUENDO~1.EXE")) << "a short name of no file is an ordinary name";
 }
 
 TEST(IsPlainFileName, AcceptsOrdinaryInstallerNames) {

@@ -74,7 +74,8 @@ TEST(ChangeBatch, ActionsGoToTheirListsWithTheRootInFront) {
     EXPECT_NE(text.find("log=watch_monitor1|filepath=D:\\new\\report.txt|"), std::string::npos) << text;
     EXPECT_NE(text.find("log=watch_monitor2|filepath=D:\\hidden.doc|"), std::string::npos) << text;
     EXPECT_NE(text.find("log=watch_monitor3|filepath=D:\\a\\y.doc|"), std::string::npos) << text;
-    EXPECT_EQ(text.find("filepath=D:\\old.doc"), std::string::npos) << "removals are not recorded";
+    EXPECT_NE(text.find("log=watch_monitor4|filepath=D:\\old.doc|"), std::string::npos) << text;
+    EXPECT_NE(text.find("log=watch_monitor5|filepath=D:\\a\\x.doc|"), std::string::npos) << text;
 
     // A root without a separator gets one.
     Batch one;
@@ -102,6 +103,14 @@ TEST(ChangeBatch, RenameSplitAcrossTwoBatchesIsCompletedByTheNext) {
     ChangeLists d = Parse(brief, L"C:\\", pending);
     EXPECT_EQ(d.added, Paths{L"C:\\v.doc"});
     EXPECT_EQ(d.removed, (Paths{L"C:\\t.doc", L"C:\\u.doc"}));
+
+    // Deleted and made again (an editor's save): only the last record counts.
+    Batch saved;
+    saved.Add(FILE_ACTION_REMOVED, L"s.doc").Add(FILE_ACTION_ADDED, L"s.doc").Add(FILE_ACTION_REMOVED, L"w.doc")
+        .Add(FILE_ACTION_RENAMED_OLD_NAME, L"w.tmp").Add(FILE_ACTION_RENAMED_NEW_NAME, L"w.doc");
+    ChangeLists e = Parse(saved, L"C:\\", pending);
+    EXPECT_EQ(e.added, (Paths{L"C:\\s.doc", L"C:\\w.doc"}));
+    EXPECT_EQ(e.removed, Paths{L"C:\\w.tmp"});
 
     // An old name followed by something else keeps that record's own meaning.
     Batch odd;
@@ -229,4 +238,36 @@ TEST(ChangeMonitor, AFailedWatchIsArmedAgainAfterAMinute) {
     for (int pass = 0; pass < 10 && std::find(added.begin(), added.end(), root + L"seen.doc") == added.end(); ++pass)
         monitor.CollectChanges(added, removed, changed, 200);
     EXPECT_NE(std::find(added.begin(), added.end(), root + L"seen.doc"), added.end());
+}
+
+// More changes than the system's buffer holds between two reads: the batch
+// comes back empty, and the monitor names the root whose changes were lost
+// instead of dropping them unseen.
+TEST(ChangeMonitor, AnOverflowedBatchNamesItsRoot) {
+    ScratchFolder scratch;
+    std::wstring root = scratch.path();
+    CChangeMonitor monitor;
+    ASSERT_EQ(monitor.WatchVolumes({root}), 0);
+    std::wstring name(100, L'n');
+    Paths made;
+    for (int i = 0; i < 200; ++i) {
+        made.push_back(root + name + std::to_wstring(i) + L".doc");
+        ASSERT_TRUE(WriteFileBytes(made.back(), "x"));
+    }
+    ::Sleep(200);
+    std::deque<std::wstring> added;
+    Paths removed, changed;
+    for (int pass = 0; pass < 10 && monitor.CollectChanges(added, removed, changed, 200) == 0; ++pass) {
+    }
+    size_t seen = 0;
+    for (const auto& path : made) seen += std::count(added.begin(), added.end(), path) > 0 ? 1 : 0;
+    std::vector<std::wstring> lost = monitor.TakeLostRoots();
+    EXPECT_EQ(lost, Paths{root}) << seen << " of " << made.size() << " files reported one by one";
+    EXPECT_TRUE(monitor.TakeLostRoots().empty());
+
+    // The watch goes on after the loss.
+    ASSERT_TRUE(WriteFileBytes(root + L"after.doc", "x"));
+    for (int pass = 0; pass < 10 && std::find(added.begin(), added.end(), root + L"after.doc") == added.end(); ++pass)
+        monitor.CollectChanges(added, removed, changed, 200);
+    EXPECT_NE(std::find(added.begin(), added.end(), root + L"after.doc"), added.end());
 }

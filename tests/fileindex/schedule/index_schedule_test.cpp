@@ -234,6 +234,107 @@ TEST_F(ScheduleTest, ChangesOnDiskReachTheDatabasesInTheNextPasses) {
     EXPECT_EQ(QueryInt(db(L"document"), "select filehide from fileindex0 where fullpath='" + Utf8(plain) + "'"), 1);
 }
 
+namespace {
+
+// The completions still queued for earlier tests' watches are taken, so that
+// the next pass takes the batch of the test's own watch.
+void DrainChanges() {
+    std::deque<std::wstring> added;
+    std::vector<std::wstring> removed, changed;
+    while (CollectChanges(added, removed, changed) == 0) {
+    }
+    TakeLostRoots();
+}
+
+}  // namespace
+
+// The walker lists a folder a moment before the monitor's batch reports a
+// rename and a deletion in it, and what it found is stored in the same pass:
+// the old name and the deleted file must not come back with it.
+TEST_F(ScheduleTest, PathsFoundBeforeTheirRemovalDoNotComeBack) {
+    WriteSettingInt(L"last_scan_timestamp", static_cast<int>(_time64(nullptr)));
+    std::wstring root = files_.path();
+    std::wstring x = MakeFile(L"x.doc"), gone = MakeFile(L"gone.doc");
+    Insert(L"document", {x, gone});
+    DrainChanges();
+    ASSERT_EQ(WatchVolumes({root}), 0);
+    ASSERT_TRUE(::MoveFileW((root + L"x.doc").c_str(), (root + L"y.doc").c_str()));
+    ASSERT_TRUE(::DeleteFileW((root + L"gone.doc").c_str()));
+    ::Sleep(100);
+    NewPaths().push_back(root + L"x.doc");
+    NewPaths().push_back(root + L"gone.doc");
+    std::wstring y = LowerKeepWide(root + L"y.doc");
+    for (int pass = 0; pass < 10 && (Rows(L"document", y) == 0 || Rows(L"document", gone) != 0); ++pass)
+        CatalogPass();
+    CatalogPass();
+    EXPECT_EQ(Rows(L"document", y), 1);
+    EXPECT_EQ(Rows(L"document", x), 0);
+    EXPECT_EQ(Rows(L"document", gone), 0);
+    NameTable* names = CFileIndex::Instance().Names(db(L"document"));
+    EXPECT_TRUE(names->Find("gone", false, true, 10).empty());
+    EXPECT_EQ(names->Find("x.doc", false, true, 10).size(), 0u);
+}
+
+// A removal the database does not take (another reader keeps the file from
+// the commit, as a full disk would keep the journal) is tried again, paced,
+// until it goes through; the log names every removal.
+TEST_F(ScheduleTest, ARemovalTheDatabaseRefusesIsTriedAgain) {
+    WriteSettingInt(L"last_scan_timestamp", static_cast<int>(_time64(nullptr)));
+    sqlite3_busy_timeout(db(L"document"), 50);
+    std::wstring root = files_.path();
+    std::wstring gone = MakeFile(L"refused.doc");
+    Insert(L"document", {gone});
+    DrainChanges();
+    std::wstring log = data_.file(L"t.diagnose");
+    InitDiagChannels(false, false, true);
+    OpenDiagLogAt(log);
+    ASSERT_EQ(WatchVolumes({root}), 0);
+    ASSERT_TRUE(::DeleteFileW((root + L"refused.doc").c_str()));
+    ::Sleep(100);
+    {
+        ReadLock reader(L"document");
+        for (int pass = 0; pass < 3; ++pass) CatalogPass();
+        EXPECT_EQ(Rows(L"document", gone), 1) << "deleted although another reader held the file";
+    }
+    for (int pass = 0; pass < 20 && Rows(L"document", gone) != 0; ++pass) CatalogPass();
+    CloseDiagLog();
+    EXPECT_EQ(Rows(L"document", gone), 0);
+    std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("log=watch_monitor4|filepath=" + Utf8(root) + "refused.doc|"), std::string::npos) << text;
+}
+
+// The window thread raises a priority while the worker holds a write
+// transaction: the raise comes back at once and lands with a later pass.
+TEST_F(ScheduleTest, ARaiseNeverWaitsForTheWorkerAndLandsLater) {
+    WriteSettingInt(L"last_scan_timestamp", static_cast<int>(_time64(nullptr)));
+    std::wstring opened = MakeFile(L"opened.doc");
+    Insert(L"document", {opened});
+    ASSERT_EQ(ExecuteSql(db(L"document"), "begin immediate transaction;"), SQLITE_OK);
+    std::atomic<bool> returned{false};
+    int result = -2;
+    std::thread window([&] {
+        result = RaisePriority(L"document", opened);
+        returned = true;
+    });
+    // The worker lets go once the raise came back, or after half the busy
+    // time-out a raise used to wait for.
+    for (int i = 0; i < 500 && !returned; ++i) ::Sleep(10);
+    bool returnedWhileHeld = returned;
+    ASSERT_EQ(ExecuteSql(db(L"document"), "commit transaction;"), SQLITE_OK);
+    window.join();
+    EXPECT_TRUE(returnedWhileHeld) << "the raise waited for the worker's transaction";
+    EXPECT_EQ(result, 0);
+
+    CatalogPass();
+    const int64_t raised = 100000 + (int64_t{1} << 32);
+    EXPECT_EQ(QueryInt(db(L"document"), "select priority from fileindex0 where fullpath='" + Utf8(opened) + "'"),
+              raised);
+    NameTable* names = CFileIndex::Instance().Names(db(L"document"));
+    auto hits = names->Find("opened", false, true, 10);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].priority, raised);
+}
+
 TEST_F(ScheduleTest, RecentShortcutsStoreFilesAndFolders) {
     std::wstring plan = MakeFile(L"plan.doc");
     std::wstring folder = files_.path() + L"Projects";
@@ -379,9 +480,9 @@ TEST_F(ScheduleTest, ListingStoresTheRowsOfAJournalScan) {
                      }));
 }
 
-// A commit that fails keeps its entries for the next pass, and the scan is
-// not counted as done before every category has committed; a category whose
-// commit fails three times in a row is dropped.
+// A commit that fails keeps its entries for a later pass, and the scan is
+// not counted as done before every category has committed; however often a
+// category fails, its entries wait, tried again after a growing pause.
 TEST_F(ScheduleTest, AFailedCommitKeepsItsEntriesForTheNextPass) {
     sqlite3_busy_timeout(db(L"document"), 50);
     UsnBuffer c;
@@ -397,7 +498,8 @@ TEST_F(ScheduleTest, AFailedCommitKeepsItsEntriesForTheNextPass) {
     NameTable* names = CFileIndex::Instance().Names(db(L"document"));
     EXPECT_EQ(names->rows(), 0u) << "the rows of a failed commit are not in memory";
 
-    ASSERT_EQ(CatalogPass(), 0);
+    for (int pass = 0; pass < 20 && Rows(L"document", L"c:\\docs\\plan.doc") == 0; ++pass)
+        ASSERT_EQ(CatalogPass(), 0);
     EXPECT_EQ(Rows(L"document", L"c:\\docs\\plan.doc"), 1);
     EXPECT_EQ(names->rows(), 1u);
     EXPECT_GT(ReadSettingInt(L"last_scan_timestamp", 0), 0);
@@ -407,15 +509,22 @@ TEST_F(ScheduleTest, AFailedCommitKeepsItsEntriesForTheNextPass) {
     NewPaths().push_back(L"C:\\docs\\late.doc");
     {
         ReadLock reader(L"document");
-        for (int pass = 0; pass < 3; ++pass) ASSERT_EQ(CatalogPass(), 0);
+        DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < 9000) ASSERT_EQ(CatalogPass(), 0);
     }
-    ASSERT_EQ(CatalogPass(), 0);
+    for (int pass = 0; pass < 20 && Rows(L"document", L"c:\\docs\\late.doc") == 0; ++pass)
+        ASSERT_EQ(CatalogPass(), 0);
     CloseDiagLog();
-    EXPECT_EQ(Rows(L"document", L"c:\\docs\\late.doc"), 0);
+    EXPECT_EQ(Rows(L"document", L"c:\\docs\\late.doc"), 1);
     std::string text = ReadFileBytes(log);
-    EXPECT_NE(text.find("log=catalog|document not stored, kept for the next pass, entries=1|"), std::string::npos)
+    // Tries after 2 s and 4 s more: three in the 9 s the reader held on,
+    // not one per pass.
+    size_t tries = 0;
+    for (size_t at = 0; (at = text.find("log=catalog|document not stored, kept", at)) != std::string::npos; ++at)
+        ++tries;
+    EXPECT_EQ(tries, 3u) << text;
+    EXPECT_NE(text.find("log=catalog|document not stored, kept, next try in 2 s, entries=1|"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("log=catalog|document dropped after 3 failed commits, entries=1|"), std::string::npos) << text;
 }
 
 // A pass that throws (a scan out of memory) leaves the databases and the

@@ -40,7 +40,8 @@ int32_t Read(const int32_t& counter) { return *static_cast<const volatile int32_
 using IndexWriters = IndexFixture;
 
 // The window raises on its own connection: a raise never runs inside the
-// worker's transaction, so neither can make the other fail.
+// worker's transaction, so neither can make the other fail, and a raise the
+// worker's part holds up is kept for the worker rather than waited for.
 TEST_F(IndexWriters, RaisesFromTheWindowLandWhileTheWorkerStoresABatch) {
     std::vector<std::wstring> opened;
     for (int i = 0; i < 20; ++i) opened.push_back(L"c:\\old\\opened " + std::to_wstring(i) + L".doc");
@@ -64,6 +65,9 @@ TEST_F(IndexWriters, RaisesFromTheWindowLandWhileTheWorkerStoresABatch) {
         }
     }
     worker.join();
+    // What the window could not write while the batch was stored waits for
+    // the worker's next pass.
+    EXPECT_EQ(WriteKeptRaises(), 0);
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(batch.empty());

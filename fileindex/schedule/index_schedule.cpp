@@ -192,7 +192,9 @@ int ScanIfDue() {
         s.loaded = true;
     }
     int64_t now = _time64(nullptr);
-    if (now - s.lastScan < s.interval) return -1;
+    // A category made anew is indexed again at once.
+    bool requested = CFileIndex::Instance().TakeRescanRequest();
+    if (!requested && now - s.lastScan < s.interval) return -1;
     // A scan that fails is not tried again before the next start.
     s.lastScan = now;
     s.scanning = true;
@@ -260,6 +262,7 @@ namespace {
 int RunCatalogPass() {
     Schedule& s = State();
     CFileIndex& index = CFileIndex::Instance();
+    index.RemakeDamaged();
     WalkStep(s.newPaths);
     ScanIfDue();
     if (index.stopRequested()) {

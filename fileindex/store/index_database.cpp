@@ -23,9 +23,11 @@ constexpr int64_t kOneUse = int64_t{1} << 32;
 std::string FoldedUtf8(const std::wstring& path) { return WideToUtf8(LowerKeepWide(path)); }
 
 // Runs one statement per table on the row of `path` and hands each table
-// whose row it changed, with the statement on its returned row, to `changed`.
-// The row must carry the path itself, not only its id: two paths can share
-// an id, each in a table of its own. False when a statement failed.
+// whose row it changed, with the first column the statement returned, to
+// `changed`. The row must carry the path itself, not only its id: two paths
+// can share an id, each in a table of its own. A statement's change stands
+// only once it ran to its end (outside a transaction, that is its commit):
+// only then is it handed on. False when a statement failed.
 template <typename BindFn, typename ChangedFn>
 bool ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, const char* tail, BindFn bind,
                       ChangedFn changed) {
@@ -42,10 +44,13 @@ bool ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, c
         statement.Bind(2, id);
         statement.Bind(3, folded);
         int rc = statement.Step();
-        if (rc == SQLITE_ROW) {
-            changed(t, id, statement);
-        } else if (rc != SQLITE_DONE) {
+        bool returned = rc == SQLITE_ROW;
+        int64_t value = returned ? statement.ColumnInt64(0) : 0;
+        while (rc == SQLITE_ROW) rc = statement.Step();
+        if (rc != SQLITE_DONE) {
             ok = false;
+        } else if (returned) {
+            changed(t, id, value);
         }
     }
     return ok;
@@ -57,6 +62,8 @@ constexpr size_t kNameChunk = 4096;
 // A long batch commits every so many rows: the window thread's raises wait
 // at most for one part, and a stop comes at most one part late.
 constexpr size_t kRowsPerCommit = 32768;
+// Within a part, a stop is looked at every so many rows.
+constexpr size_t kRowsPerStopCheck = 1024;
 // The last table takes every row once the others are full, and each commit
 // writes (and first journals) every page of its id index that the part
 // touched: nearly all of them once the index is large. Parts grow with that
@@ -76,15 +83,23 @@ class BatchStatements {
 public:
     explicit BatchStatements(sqlite3* db) : db_(db) {}
 
-    // The table that took the row, or -1 when none did. A row whose id is
-    // taken in the batch's current table by another path goes to the first
-    // table where its id is free; the same path already stored is kept once.
+    // The table that took the row, -1 when none did, kFailed when a
+    // statement answered anything but a row, done or a taken id. A row whose
+    // id is taken in the batch's current table by another path goes to the
+    // first table where its id is free; the same path already stored is kept
+    // once.
+    static constexpr int kFailed = -2;
     int Store(int table, const RowBatch& rows, const RowBatch::Row& row) {
         int rc = Insert(table, rows, row);
         if (rc == SQLITE_DONE) return table;
-        if (rc != SQLITE_CONSTRAINT || HoldsPath(row.id, rows.Path(row))) return -1;
+        if (rc != SQLITE_CONSTRAINT) return kFailed;
+        int held = HoldsPath(row.id, rows.Path(row));
+        if (held != SQLITE_DONE) return held == SQLITE_ROW ? -1 : kFailed;
         for (int t = 0; t < kTableCount; ++t) {
-            if (t != table && Insert(t, rows, row) == SQLITE_DONE) return t;
+            if (t == table) continue;
+            rc = Insert(t, rows, row);
+            if (rc == SQLITE_DONE) return t;
+            if (rc != SQLITE_CONSTRAINT) return kFailed;
         }
         return -1;
     }
@@ -102,16 +117,18 @@ private:
         return rc;
     }
 
-    bool HoldsPath(int32_t id, std::string_view path) {
+    // SQLITE_ROW when a table holds the path, SQLITE_DONE when none does,
+    // else what the failed lookup answered.
+    int HoldsPath(int32_t id, std::string_view path) {
         for (int t = 0; t < kTableCount; ++t) {
             SqlStatement& lookup = Prepared(lookups_[t], "select 1 from fileindex", t, " where id=?1 and fullpath=?2;");
             lookup.Bind(1, id);
             lookup.BindStatic(2, path);
             int rc = lookup.Step();
             lookup.Reset();
-            if (rc == SQLITE_ROW) return true;
+            if (rc != SQLITE_DONE) return rc;
         }
-        return false;
+        return SQLITE_DONE;
     }
 
     SqlStatement& Prepared(std::unique_ptr<SqlStatement>& slot, const char* head, int table, const char* tail) {
@@ -155,6 +172,10 @@ public:
     }
 
 private:
+    // After a full disk or an I/O error SQLite may have rolled the whole
+    // transaction back: the rest of the part would then commit row by row,
+    // outside it. So any answer but a stored or refused row ends the part,
+    // and it goes back whole, to be stored again by a later pass.
     bool Transaction(const RowBatch& rows, size_t count, int32_t& counter, std::vector<int8_t>& tables) {
         if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
         int table = table_, taken = taken_;
@@ -163,7 +184,12 @@ private:
         try {
             tables.resize(count);
             for (size_t i = 0; i < count; ++i) {
-                tables[i] = static_cast<int8_t>(statements_.Store(table, rows, rows[i]));
+                int took = statements_.Store(table, rows, rows[i]);
+                if (took == BatchStatements::kFailed || sqlite3_get_autocommit(db_) ||
+                    (i % kRowsPerStopCheck == 0 && CFileIndex::Instance().stopRequested())) {
+                    break;
+                }
+                tables[i] = static_cast<int8_t>(took);
                 ++counter;
                 ++counted;
                 if (taken >= kRowsPerTable && table < kTableCount - 1) {
@@ -173,20 +199,27 @@ private:
                     ++taken;
                 }
             }
-            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
+            committed = counted == static_cast<int32_t>(count) && !sqlite3_get_autocommit(db_) &&
+                        ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
         } catch (...) {
-            ExecuteSql(db_, "rollback transaction;");
+            RollBack();
             counter -= counted;
             throw;
         }
         if (!committed) {
-            ExecuteSql(db_, "rollback transaction;");
+            RollBack();
             counter -= counted;
             return false;
         }
         table_ = table;
         taken_ = taken;
         return true;
+    }
+
+    // A failed commit can leave the transaction open; a failed statement
+    // may already have ended it.
+    void RollBack() {
+        if (!sqlite3_get_autocommit(db_)) ExecuteSql(db_, "rollback transaction;");
     }
 
     int KeptCacheKiB() const {
@@ -286,12 +319,12 @@ int CategoryWriter::Store(std::deque<PendingEntry>& entries, std::vector<int>* h
 
 int DeleteRecord(sqlite3* db, const std::wstring& path) {
     NameTable* names = CFileIndex::Instance().Names(db);
-    ForEachRowOfPath(
+    bool ok = ForEachRowOfPath(
         db, path, "delete from fileindex", " where id=?2 and fullpath=?3 returning id;", [](SqlStatement&) {},
-        [&](int table, int32_t id, SqlStatement&) {
+        [&](int table, int32_t id, int64_t) {
             if (names) names->Remove(table, id);
         });
-    return 0;
+    return ok ? 0 : -1;
 }
 
 int RaisePriority(const std::wstring& category, const std::wstring& path) {
@@ -307,7 +340,7 @@ int RaisePriority(const std::wstring& category, const std::wstring& path) {
     bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;",
         [](SqlStatement& s) { s.Bind(1, kOneUse); },
-        [&](int table, int32_t, SqlStatement& s) { raised.emplace_back(table, s.ColumnInt64(0)); });
+        [&](int table, int32_t, int64_t priority) { raised.emplace_back(table, priority); });
     if (!ok || ExecuteSql(db, "commit transaction;") != SQLITE_OK) {
         ExecuteSql(db, "rollback transaction;");
         return -1;
@@ -322,11 +355,11 @@ int RefreshHiddenFlag(sqlite3* db, const std::wstring& path) {
     // A file that is gone reads as hidden: the failure value has every bit set.
     int hidden = (::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN) ? 1 : 0;
     NameTable* names = CFileIndex::Instance().Names(db);
-    ForEachRowOfPath(
+    bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set filehide = ?1 where id=?2 and fullpath=?3 returning id;",
         [&](SqlStatement& s) { s.Bind(1, hidden); },
-        [&](int table, int32_t id, SqlStatement&) {
+        [&](int table, int32_t id, int64_t) {
             if (names) names->SetHidden(table, id, hidden != 0);
         });
-    return 0;
+    return ok ? 0 : -1;
 }

@@ -66,9 +66,12 @@ private:
     std::unique_ptr<BatchWriter> writer_;
     NameHandOver handOver_;
 };
+// The path's rows go from every table that holds them; -1 when a table
+// could not be changed (its rows are then as they were).
 int DeleteRecord(sqlite3* db, const std::wstring& path);
 // One more use of the entry: its priority rises by 2^32, on the window
 // thread's own connection. -1 for an empty path, or when the database could
 // not take the raise.
 int RaisePriority(const std::wstring& category, const std::wstring& path);
+// The same for the hidden flag, read from the file now.
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);

@@ -28,11 +28,6 @@ bool CopyOpenFile(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
-bool IsDamageAnswer(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 bool AnswersDamaged(sqlite3* db) {
     return db && IsDamageAnswer(ExecuteSql(db, "select count(*) from sqlite_master;"));
 }

@@ -8,8 +8,6 @@
 
 #include <string>
 
-// True for an answer that says the file itself is damaged.
-bool IsDamageAnswer(int rc);
 // Reads the file's schema: true when the answer says the file is damaged.
 bool AnswersDamaged(sqlite3* db);
 // "<category>_diagnose.index.damaged" beside the database.

@@ -1,7 +1,6 @@
 #include "fileindex/store/sql_statement.h"
 
 #include "fileindex/file_index.h"
-#include "fileindex/store/database_repair.h"
 
 namespace {
 
@@ -13,6 +12,11 @@ int Watched(sqlite3* db, int rc) {
 }
 
 }  // namespace
+
+bool IsDamageAnswer(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 SqlStatement::SqlStatement(sqlite3* db, const char* sql) {
     if (db && Watched(db, sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr)) != SQLITE_OK) {

@@ -12,8 +12,8 @@ counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000000 3000000)
 here=$(cd "$(dirname "$0")" && pwd)
 state=$build/wine
-"$here/../wine/session.sh" start "$state"
-. "$here/../wine/env.sh"
+"$here/../../wine/session.sh" start "$state"
+. "$here/../../wine/env.sh"
 quendo_wine_env "$state"
 for files in "${counts[@]}"; do
   echo "== $files files; load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,6 +3,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/store/category_database.h"
+#include "fileindex/store/database_repair.h"
 #include "infra/diag_log.h"
 
 const wchar_t* const kFileCategories[6] = {L"software", L"music", L"video", L"document", L"picture", L"other"};
@@ -34,6 +35,7 @@ void CFileIndex::OpenDatabases(NameLoading loading) {
     std::map<sqlite3*, std::unique_ptr<NameTable>> names;
     for (const wchar_t* category : kFileCategories) {
         sqlite3* db = OpenCategoryDatabase(category);
+        if (AnswersDamaged(db)) Remake(category, db, sqlite3_errmsg(db));
         databases[category] = db;
         windowDatabases[category] = OpenCategoryConnection(category);
         if (db) names[db] = std::make_unique<NameTable>();
@@ -69,6 +71,45 @@ void CFileIndex::CloseDatabases() {
     }
     for (auto& [name, db] : windowDatabases) sqlite3_close(db);
     for (auto& [name, db] : databases) sqlite3_close(db);
+}
+
+void CFileIndex::NoteDamaged(sqlite3* db, int rc) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto* map : {&databases_, &windowDatabases_}) {
+        for (const auto& [category, connection] : *map) {
+            if (connection == db && !givenUp_.count(category)) damaged_.emplace(category, sqlite3_errstr(rc));
+        }
+    }
+}
+
+void CFileIndex::RemakeDamaged() {
+    std::map<std::wstring, std::string> damaged;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        damaged.swap(damaged_);
+    }
+    for (const auto& [category, answer] : damaged) {
+        sqlite3* db = Database(category);
+        Remake(category, db, answer);
+        if (NameTable* names = Names(db)) names->Load(db);
+    }
+}
+
+// One record says what happened; the file's rows come back with the scan
+// that the remade database asks for.
+void CFileIndex::Remake(const std::wstring& category, sqlite3* db, const std::string& answer) {
+    bool remade = RemakeDamagedDatabase(db, category);
+    std::wstring record = L"file index|" + category + L" database damaged (" + Utf8ToWide(answer) + L"), kept as " +
+                          DamagedCopyPath(category);
+    if (remade) {
+        rescan_ = true;
+        DiagLog(record + L", created anew, its files are indexed again");
+    } else {
+        DiagLog(record + L", could not be created anew: left as it is for this run");
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    damaged_.erase(category);
+    if (!remade) givenUp_.insert(category);
 }
 
 sqlite3* CFileIndex::Database(const std::wstring& category) const {

@@ -84,6 +84,16 @@ public:
     // The names of the rows behind one of those connections (loaded when it
     // was opened), or null for any other connection.
     NameTable* Names(sqlite3* db) const;
+    // A statement on one of the connections answered that its file is
+    // damaged (any thread); the first answer per category is kept.
+    void NoteDamaged(sqlite3* db, int rc);
+    // Worker, between passes: each category whose file answered so is made
+    // anew (the damaged file kept beside it) and its names emptied. Opening
+    // does the same for a file that is damaged already.
+    void RemakeDamaged();
+    // True once after a category was made anew: its files are to be indexed
+    // again now, not at the next scan interval.
+    bool TakeRescanRequest() { return rescan_.exchange(false); }
     // Grows by one for every row insertion.
     int32_t& insertedCounter() { return inserted_; }
 
@@ -101,6 +111,7 @@ public:
     int FolderBonus(const std::wstring& path) const;
 
 private:
+    void Remake(const std::wstring& category, sqlite3* db, const std::string& answer);
     bool IsExcludedSoftware(const std::wstring& path, const std::wstring& baseName) const;
     bool PassesWindowsFolderRule(const std::wstring& path) const;
     static void PostShortcut(const std::wstring& path);
@@ -116,11 +127,16 @@ private:
 
     int32_t inserted_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> rescan_{false};
 
     mutable std::mutex lock_;
     std::map<std::wstring, sqlite3*> databases_;
     std::map<std::wstring, sqlite3*> windowDatabases_;
     std::map<sqlite3*, std::unique_ptr<NameTable>> names_;
+    // Categories whose file answered that it is damaged, with that answer;
+    // those that could not be made anew are not tried again in this run.
+    std::map<std::wstring, std::string> damaged_;
+    std::set<std::wstring> givenUp_;
     std::vector<std::wstring> recentFolders_;
     std::vector<std::wstring> hotFolders_;
 };

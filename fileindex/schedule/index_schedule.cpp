@@ -308,7 +308,9 @@ int ScanIfDue() {
     }
     int64_t now = _time64(nullptr);
     bool lost = s.rescan && now - s.lastScan >= kLeastSecondsBetweenRescans;
-    if (now - s.lastScan < s.interval && !lost) return -1;
+    // A category made anew is indexed again at once.
+    bool requested = CFileIndex::Instance().TakeRescanRequest();
+    if (now - s.lastScan < s.interval && !lost && !requested) return -1;
     s.rescan = false;
     // A scan that fails is not tried again before the next start.
     s.lastScan = now;
@@ -382,6 +384,7 @@ namespace {
 int RunCatalogPass() {
     Schedule& s = State();
     CFileIndex& index = CFileIndex::Instance();
+    index.RemakeDamaged();
     WalkStep(s.newPaths);
     ScanIfDue();
     if (index.stopRequested()) {

@@ -16,10 +16,16 @@ constexpr int kBusyTimeoutMs = 10000;
 // "<head><table><tail>": a statement on one of the tables.
 std::string TableSql(const char* head, int table, const char* tail);
 
+// Creates the five tables in order, up to the first that exists.
+void CreateIndexTables(sqlite3* db);
 // Opens the file and creates its tables when they are missing.
 sqlite3* OpenCategoryDatabase(const std::wstring& category);
 // Another connection to the same file, for a second thread.
 sqlite3* OpenCategoryConnection(const std::wstring& category);
+// Tests put a file layer of their own (registered over the default one)
+// under the gathered writes of every connection opened after; null gives the
+// databases the disk itself again.
+void UseCategoryFileLayerForTesting(const char* vfs);
 
 // The row id of a path: ELF hash of its folded UTF-8 bytes.
 int32_t PathId(const std::wstring& path);

@@ -18,6 +18,10 @@ struct GatheredFile {
     char* buffer;
     sqlite3_int64 start;  // file offset of buffer[0]
     int used;
+    // What the last flush answered when it failed: its bytes stay gathered
+    // and every call that needs them on the file tries again and reports it.
+    int failed;
+    bool passThrough;  // a write-ahead log: no gathering at all
 };
 
 GatheredFile* Of(sqlite3_file* file) { return reinterpret_cast<GatheredFile*>(file); }
@@ -57,32 +61,37 @@ int ReadBelow(GatheredFile* file, void* out, int amount, sqlite3_int64 offset) {
     return file->below->pMethods->xRead(file->below, out, amount, offset);
 }
 
+// SQLite counts pages as written once a write returns: bytes whose write
+// failed are kept until one succeeds, never dropped.
 int Flush(GatheredFile* file) {
     if (file->used == 0) return SQLITE_OK;
-    int rc = WriteBelow(file, file->buffer, file->used, file->start);
-    file->used = 0;
-    return rc;
+    file->failed = WriteBelow(file, file->buffer, file->used, file->start);
+    if (file->failed == SQLITE_OK) file->used = 0;
+    return file->failed;
 }
 
 // Flushed and the buffer given back: the file is not written again before
-// its next lock.
+// its next lock. A buffer that could not be flushed is kept for the next.
 int FlushAndFree(GatheredFile* file) {
     int rc = Flush(file);
+    if (rc != SQLITE_OK) return rc;
     sqlite3_free(file->buffer);
     file->buffer = nullptr;
-    return rc;
+    return SQLITE_OK;
 }
 
 int Close(sqlite3_file* f) {
     GatheredFile* file = Of(f);
-    int rc = FlushAndFree(file);
+    int rc = Flush(file);
+    sqlite3_free(file->buffer);
     int closed = file->below->pMethods->xClose(file->below);
     return rc != SQLITE_OK ? rc : closed;
 }
 
 int Read(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
     GatheredFile* file = Of(f);
-    if (file->used > 0 && offset < file->start + file->used && offset + amount > file->start) {
+    bool overlaps = offset < file->start + file->used && offset + amount > file->start;
+    if (file->used > 0 && (overlaps || file->failed != SQLITE_OK)) {
         int rc = Flush(file);
         if (rc != SQLITE_OK) return rc;
     }
@@ -91,8 +100,9 @@ int Read(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
 
 int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     GatheredFile* file = Of(f);
+    if (file->passThrough) return file->below->pMethods->xWrite(file->below, data, amount, offset);
     bool follows = file->used > 0 && offset == file->start + file->used;
-    if (!follows || file->used + amount > kGatherBytes) {
+    if (!follows || file->used + amount > kGatherBytes || file->failed != SQLITE_OK) {
         int rc = Flush(file);
         if (rc != SQLITE_OK) return rc;
     }
@@ -133,10 +143,9 @@ int Unlock(sqlite3_file* f, int level) {
 
 int CheckReservedLock(sqlite3_file* f, int* out) { return Below(f)->pMethods->xCheckReservedLock(Below(f), out); }
 
-int FileControl(sqlite3_file* f, int op, void* arg) {
-    int rc = Flush(Of(f));
-    return rc != SQLITE_OK ? rc : Below(f)->pMethods->xFileControl(Below(f), op, arg);
-}
+// No flush here: SQLite ignores what the size hint of a cache spill and of a
+// truncation answers, so a failure here would go unseen.
+int FileControl(sqlite3_file* f, int op, void* arg) { return Below(f)->pMethods->xFileControl(Below(f), op, arg); }
 
 int SectorSize(sqlite3_file* f) { return Below(f)->pMethods->xSectorSize(Below(f)); }
 
@@ -188,8 +197,10 @@ int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* ou
         int version = methods->iVersion < 1 ? 1 : methods->iVersion > 3 ? 3 : methods->iVersion;
         file->base.pMethods = &kMethods[version - 1];
     }
+    // A log is written and synced in frames that SQLite orders itself.
+    file->passThrough = (flags & SQLITE_OPEN_WAL) != 0;
     HANDLE handle = nullptr;
-    if (rc == SQLITE_OK && methods &&
+    if (rc == SQLITE_OK && methods && !file->passThrough &&
         methods->xFileControl(file->below, SQLITE_FCNTL_WIN32_GET_HANDLE, &handle) == SQLITE_OK &&
         handle != INVALID_HANDLE_VALUE) {
         file->handle = handle;

@@ -24,9 +24,11 @@ constexpr int64_t kOneUse = int64_t{1} << 32;
 std::string FoldedUtf8(const std::wstring& path) { return WideToUtf8(LowerKeepWide(path)); }
 
 // Runs one statement per table on the row of `path` and hands each table
-// whose row it changed, with the statement on its returned row, to `changed`.
-// The row must carry the path itself, not only its id: two paths can share
-// an id, each in a table of its own. False when a statement failed.
+// whose row it changed, with the first column the statement returned, to
+// `changed`. The row must carry the path itself, not only its id: two paths
+// can share an id, each in a table of its own. A statement's change stands
+// only once it ran to its end (outside a transaction, that is its commit):
+// only then is it handed on. False when a statement failed.
 template <typename BindFn, typename ChangedFn>
 bool ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, const char* tail, BindFn bind,
                       ChangedFn changed) {
@@ -43,10 +45,13 @@ bool ForEachRowOfPath(sqlite3* db, const std::wstring& path, const char* head, c
         statement.Bind(2, id);
         statement.Bind(3, folded);
         int rc = statement.Step();
-        if (rc == SQLITE_ROW) {
-            changed(t, id, statement);
-        } else if (rc != SQLITE_DONE) {
+        bool returned = rc == SQLITE_ROW;
+        int64_t value = returned ? statement.ColumnInt64(0) : 0;
+        while (rc == SQLITE_ROW) rc = statement.Step();
+        if (rc != SQLITE_DONE) {
             ok = false;
+        } else if (returned) {
+            changed(t, id, value);
         }
     }
     return ok;
@@ -58,6 +63,8 @@ constexpr size_t kNameChunk = 4096;
 // A long batch commits every so many rows: the window thread's raises wait
 // at most for one part, and a stop comes at most one part late.
 constexpr size_t kRowsPerCommit = 32768;
+// Within a part, a stop is looked at every so many rows.
+constexpr size_t kRowsPerStopCheck = 1024;
 // The last table takes every row once the others are full, and each commit
 // writes (and first journals) every page of its id index that the part
 // touched: nearly all of them once the index is large. Parts grow with that
@@ -77,15 +84,23 @@ class BatchStatements {
 public:
     explicit BatchStatements(sqlite3* db) : db_(db) {}
 
-    // The table that took the row, or -1 when none did. A row whose id is
-    // taken in the batch's current table by another path goes to the first
-    // table where its id is free; the same path already stored is kept once.
+    // The table that took the row, -1 when none did, kFailed when a
+    // statement answered anything but a row, done or a taken id. A row whose
+    // id is taken in the batch's current table by another path goes to the
+    // first table where its id is free; the same path already stored is kept
+    // once.
+    static constexpr int kFailed = -2;
     int Store(int table, const RowBatch& rows, const RowBatch::Row& row) {
         int rc = Insert(table, rows, row);
         if (rc == SQLITE_DONE) return table;
-        if (rc != SQLITE_CONSTRAINT || HoldsPath(row.id, rows.Path(row))) return -1;
+        if (rc != SQLITE_CONSTRAINT) return kFailed;
+        int held = HoldsPath(row.id, rows.Path(row));
+        if (held != SQLITE_DONE) return held == SQLITE_ROW ? -1 : kFailed;
         for (int t = 0; t < kTableCount; ++t) {
-            if (t != table && Insert(t, rows, row) == SQLITE_DONE) return t;
+            if (t == table) continue;
+            rc = Insert(t, rows, row);
+            if (rc == SQLITE_DONE) return t;
+            if (rc != SQLITE_CONSTRAINT) return kFailed;
         }
         return -1;
     }
@@ -103,16 +118,18 @@ private:
         return rc;
     }
 
-    bool HoldsPath(int32_t id, std::string_view path) {
+    // SQLITE_ROW when a table holds the path, SQLITE_DONE when none does,
+    // else what the failed lookup answered.
+    int HoldsPath(int32_t id, std::string_view path) {
         for (int t = 0; t < kTableCount; ++t) {
             SqlStatement& lookup = Prepared(lookups_[t], "select 1 from fileindex", t, " where id=?1 and fullpath=?2;");
             lookup.Bind(1, id);
             lookup.BindStatic(2, path);
             int rc = lookup.Step();
             lookup.Reset();
-            if (rc == SQLITE_ROW) return true;
+            if (rc != SQLITE_DONE) return rc;
         }
-        return false;
+        return SQLITE_DONE;
     }
 
     SqlStatement& Prepared(std::unique_ptr<SqlStatement>& slot, const char* head, int table, const char* tail) {
@@ -156,6 +173,10 @@ public:
     }
 
 private:
+    // After a full disk or an I/O error SQLite may have rolled the whole
+    // transaction back: the rest of the part would then commit row by row,
+    // outside it. So any answer but a stored or refused row ends the part,
+    // and it goes back whole, to be stored again by a later pass.
     bool Transaction(const RowBatch& rows, size_t count, int32_t& counter, std::vector<int8_t>& tables) {
         if (ExecuteSql(db_, "begin immediate transaction;") != SQLITE_OK) return false;
         int table = table_, taken = taken_;
@@ -164,7 +185,12 @@ private:
         try {
             tables.resize(count);
             for (size_t i = 0; i < count; ++i) {
-                tables[i] = static_cast<int8_t>(statements_.Store(table, rows, rows[i]));
+                int took = statements_.Store(table, rows, rows[i]);
+                if (took == BatchStatements::kFailed || sqlite3_get_autocommit(db_) ||
+                    (i % kRowsPerStopCheck == 0 && CFileIndex::Instance().stopRequested())) {
+                    break;
+                }
+                tables[i] = static_cast<int8_t>(took);
                 ++counter;
                 ++counted;
                 if (taken >= kRowsPerTable && table < kTableCount - 1) {
@@ -174,20 +200,27 @@ private:
                     ++taken;
                 }
             }
-            committed = ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
+            committed = counted == static_cast<int32_t>(count) && !sqlite3_get_autocommit(db_) &&
+                        ExecuteSql(db_, "commit transaction;") == SQLITE_OK;
         } catch (...) {
-            ExecuteSql(db_, "rollback transaction;");
+            RollBack();
             counter -= counted;
             throw;
         }
         if (!committed) {
-            ExecuteSql(db_, "rollback transaction;");
+            RollBack();
             counter -= counted;
             return false;
         }
         table_ = table;
         taken_ = taken;
         return true;
+    }
+
+    // A failed commit can leave the transaction open; a failed statement
+    // may already have ended it.
+    void RollBack() {
+        if (!sqlite3_get_autocommit(db_)) ExecuteSql(db_, "rollback transaction;");
     }
 
     int KeptCacheKiB() const {
@@ -291,7 +324,7 @@ int DeleteRecord(sqlite3* db, const std::wstring& path) {
     bool ok = ExecuteSql(db, "begin immediate transaction;") == SQLITE_OK &&
               ForEachRowOfPath(
                   db, path, "delete from fileindex", " where id=?2 and fullpath=?3 returning id;", [](SqlStatement&) {},
-                  [&](int table, int32_t id, SqlStatement&) { gone.emplace_back(table, id); }) &&
+                  [&](int table, int32_t id, int64_t) { gone.emplace_back(table, id); }) &&
               ExecuteSql(db, "commit transaction;") == SQLITE_OK;
     if (!ok) {
         ExecuteSql(db, "rollback transaction;");
@@ -313,7 +346,7 @@ bool WriteRaise(sqlite3* db, NameTable* names, const std::wstring& path) {
     bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;",
         [](SqlStatement& s) { s.Bind(1, kOneUse); },
-        [&](int table, int32_t, SqlStatement& s) { raised.emplace_back(table, s.ColumnInt64(0)); });
+        [&](int table, int32_t, int64_t priority) { raised.emplace_back(table, priority); });
     if (!ok || ExecuteSql(db, "commit transaction;") != SQLITE_OK) {
         ExecuteSql(db, "rollback transaction;");
         return false;
@@ -362,7 +395,7 @@ int RefreshHiddenFlag(sqlite3* db, const std::wstring& path) {
     bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set filehide = ?1 where id=?2 and fullpath=?3 returning id;",
         [&](SqlStatement& s) { s.Bind(1, hidden); },
-        [&](int table, int32_t id, SqlStatement&) {
+        [&](int table, int32_t id, int64_t) {
             if (names) names->SetHidden(table, id, hidden != 0);
         });
     return ok ? 0 : -1;

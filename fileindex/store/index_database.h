@@ -77,5 +77,6 @@ int RaisePriority(const std::wstring& category, const std::wstring& path);
 // On the worker: writes the raises the window kept. -1 when some are still
 // kept for a later call.
 int WriteKeptRaises();
-// -1 when a table did not take the flag.
+// The same as DeleteRecord for the hidden flag, read from the file now; -1
+// when a table did not take it.
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);

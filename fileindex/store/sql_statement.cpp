@@ -1,7 +1,25 @@
 #include "fileindex/store/sql_statement.h"
 
+#include "fileindex/file_index.h"
+
+namespace {
+
+// The first answer that says a category's file is damaged is told to the
+// index, which makes the database anew at its next pass.
+int Watched(sqlite3* db, int rc) {
+    if (IsDamageAnswer(rc)) CFileIndex::Instance().NoteDamaged(db, rc);
+    return rc;
+}
+
+}  // namespace
+
+bool IsDamageAnswer(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 SqlStatement::SqlStatement(sqlite3* db, const char* sql) {
-    if (db && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    if (db && Watched(db, sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr)) != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -20,7 +38,11 @@ void SqlStatement::BindStatic(int index, std::string_view utf8) {
     sqlite3_bind_text(stmt_, index, utf8.data() ? utf8.data() : "", static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
-int SqlStatement::Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+int SqlStatement::Step() {
+    if (!stmt_) return SQLITE_MISUSE;
+    int rc = sqlite3_step(stmt_);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? rc : Watched(sqlite3_db_handle(stmt_), rc);
+}
 
 void SqlStatement::Reset() {
     if (!stmt_) return;
@@ -41,5 +63,5 @@ int ExecuteSql(sqlite3* db, const char* sql) {
     char* error = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
     sqlite3_free(error);
-    return rc;
+    return Watched(db, rc);
 }

@@ -35,3 +35,6 @@ private:
 
 // Runs a statement without parameters; the result code of SQLite.
 int ExecuteSql(sqlite3* db, const char* sql);
+
+// True for an answer that says the database file itself is damaged.
+bool IsDamageAnswer(int rc);

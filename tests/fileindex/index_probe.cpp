@@ -1,5 +1,6 @@
 // Prints the rows of a category database whose full path contains a text:
-// "fullpath|filehide|priority" per line, UTF-8. For the script tests, which
+// "fullpath|filehide|priority" per line, UTF-8; with "--check" instead of a
+// text, what SQLite's integrity check answers. For the script tests, which
 // look at what the running program stored.
 
 #include <sqlite3.h>
@@ -20,6 +21,16 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     std::string needle = WideToUtf8(argv[2]);
+    if (needle == "--check") {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "pragma integrity_check;", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            std::printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        if (rc != SQLITE_OK) std::printf("%s\n", sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return 0;
+    }
     for (int t = 0; t < 5; ++t) {
         std::string sql = "select fullpath, filehide, priority from fileindex" + std::to_string(t) +
                           " where instr(fullpath, ?1) > 0";

@@ -8,6 +8,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/store/sql_statement.h"
+#include "tests/fileindex/store/fault_vfs.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -15,9 +16,10 @@ namespace {
 // One file opened through a layer, with its method table at hand.
 class VfsFile {
 public:
-    VfsFile(sqlite3_vfs* vfs, const std::string& path) : vfs_(vfs), memory_(new char[vfs->szOsFile]()) {
+    VfsFile(sqlite3_vfs* vfs, const std::string& path, int kind = SQLITE_OPEN_MAIN_DB)
+        : vfs_(vfs), memory_(new char[vfs->szOsFile]()) {
         int out = 0;
-        int flags = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_CREATE | SQLITE_OPEN_READWRITE;
+        int flags = kind | SQLITE_OPEN_CREATE | SQLITE_OPEN_READWRITE;
         opened_ = vfs->xOpen(vfs, path.c_str(), file(), flags, &out) == SQLITE_OK;
     }
     ~VfsFile() {
@@ -170,4 +172,79 @@ TEST(GatheredWritesVfs, DatabasesSpillRollBackAndReadAsWithout) {
         EXPECT_EQ(count.ColumnInt64(1), length);
     }
     sqlite3_close(plain);
+}
+
+// A flush whose write fails keeps its bytes: the calls that need them on the
+// file report the failure until a write succeeds, and then the file holds
+// every byte SQLite was told was written. The size hint SQLite sends on a
+// cache spill, whose answer it ignores, flushes nothing.
+TEST(GatheredWritesVfs, AFailedFlushKeepsItsBytesAndIsReported) {
+    const char kOverFault[] = "gathered-writes-over-fault";
+    ASSERT_TRUE(RegisterGatheredWritesVfs(kOverFault, sqlite3_vfs_find(FaultVfs())));
+    sqlite3_vfs* layer = sqlite3_vfs_find(kOverFault);
+    enum Call { Hint, Sync, Size, Read, Unlock, Write, Truncate };
+    struct Case {
+        const char* name;
+        std::vector<Call> calls;  // after the first of them, the disk works again
+        int failing;              // which call answers the failed write (-1: none)
+    };
+    const std::vector<Case> cases = {
+        {"size hint, then sync", {Hint, Sync}, -1},
+        {"sync, sync again", {Sync, Sync}, 0},
+        {"sync, then size", {Sync, Size, Sync}, 0},
+        {"sync, then a read elsewhere", {Sync, Read, Sync}, 0},
+        {"sync, then unlock", {Sync, Unlock, Sync}, 0},
+        {"sync, then a write elsewhere", {Sync, Write, Sync}, 0},
+        {"truncate, then sync", {Truncate, Sync}, 0},
+    };
+    ScratchFolder folder;
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const Case& test = cases[c];
+        std::wstring path = folder.file(L"f" + std::to_wstring(c));
+        std::string data = Bytes(8192, 'k');
+        std::vector<int> answers;
+        {
+            VfsFile f(layer, WideToUtf8(path));
+            ASSERT_TRUE(f.opened());
+            ASSERT_EQ(f.m().xWrite(f.file(), data.data(), 8192, 0), SQLITE_OK);
+            ArmFault({FaultOp::Write, 1, SQLITE_FULL, true});
+            for (size_t i = 0; i < test.calls.size(); ++i) {
+                if (i == 1) ClearFault();
+                sqlite3_int64 size = 0, hint = 65536;
+                char byte = 0;
+                switch (test.calls[i]) {
+                    case Hint: f.m().xFileControl(f.file(), SQLITE_FCNTL_SIZE_HINT, &hint); answers.push_back(0); break;
+                    case Sync: answers.push_back(f.m().xSync(f.file(), SQLITE_SYNC_NORMAL)); break;
+                    case Size: answers.push_back(f.m().xFileSize(f.file(), &size)); break;
+                    case Read: answers.push_back(f.m().xRead(f.file(), &byte, 1, 60000) & 0xff); break;
+                    case Unlock: answers.push_back(f.m().xUnlock(f.file(), SQLITE_LOCK_NONE)); break;
+                    case Write: answers.push_back(f.m().xWrite(f.file(), "z", 1, 20000)); break;
+                    case Truncate: answers.push_back(f.m().xTruncate(f.file(), 16384)); break;
+                }
+            }
+            ClearFault();
+        }
+        for (size_t i = 0; i < answers.size(); ++i) {
+            if (static_cast<int>(i) == test.failing) {
+                EXPECT_EQ(answers[i], SQLITE_FULL) << test.name << ", call " << i;
+            } else if (test.calls[i] != Read) {
+                EXPECT_EQ(answers[i], SQLITE_OK) << test.name << ", call " << i;
+            }
+        }
+        EXPECT_TRUE(ReadFileBytes(path).substr(0, 8192) == data) << test.name << ": written bytes are missing";
+    }
+}
+
+// A write-ahead log is written where SQLite says, at once, not gathered.
+TEST(GatheredWritesVfs, AWriteAheadLogPassesStraightThrough) {
+    const char kOverFault[] = "gathered-writes-over-fault";
+    ASSERT_TRUE(RegisterGatheredWritesVfs(kOverFault, sqlite3_vfs_find(FaultVfs())));
+    ScratchFolder folder;
+    VfsFile log(sqlite3_vfs_find(kOverFault), WideToUtf8(folder.file(L"t.db-wal")), SQLITE_OPEN_WAL);
+    ASSERT_TRUE(log.opened());
+    ArmFault({});
+    std::string frame = Bytes(4120, 'w');
+    ASSERT_EQ(log.m().xWrite(log.file(), frame.data(), 4120, 32), SQLITE_OK);
+    EXPECT_EQ(FaultCalls(FaultOp::Write), 1);
+    ClearFault();
 }

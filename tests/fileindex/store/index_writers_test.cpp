@@ -10,7 +10,10 @@
 
 #include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/store/category_database.h"
+#include "fileindex/store/sql_statement.h"
 #include "tests/fileindex/index_fixture.h"
+#include "tests/fileindex/store/fault_vfs.h"
 
 namespace {
 
@@ -117,4 +120,66 @@ TEST_F(IndexWriters, AStopEndsALongBatchBetweenCommittedParts) {
     int64_t hiddenRows = 0;
     for (int t = 0; t < 5; ++t) hiddenRows += CountRows(db(L"document"), "fileindex" + std::to_string(t) + " where filehide=1");
     EXPECT_EQ(hiddenRows, 1);
+}
+
+// A row whose insert meets an I/O error half way through a part (SQLite may
+// then have rolled the whole transaction back) ends the part: none of its
+// rows is stored, none is counted, and the same part is stored whole when it
+// is given again.
+TEST_F(IndexWriters, ARowThatFailsEndsItsPartWhole) {
+    std::deque<PendingEntry> old = NewBatch(20000);
+    int32_t counter = 0;
+    ASSERT_EQ(InsertRecords(db(L"document"), old, nullptr, counter), 0);
+    CFileIndex::Instance().CloseDatabases();
+    UseCategoryFileLayerForTesting(FaultVfs());
+    RowBatch rows;
+    for (int i = 0; i < 5000; ++i) rows.Add(L"c:\\part\\row " + std::to_wstring(i) + L".doc", 0, false);
+    std::vector<int8_t> tables;
+    // The reads of a part that goes well, to fail the one half way.
+    CFileIndex::Instance().OpenDatabases(CFileIndex::NameLoading::Later);
+    ArmFault({});
+    {
+        CategoryWriter probe(db(L"document"));
+        ASSERT_TRUE(probe.StorePart(rows, counter, tables));
+    }
+    int reads = FaultCalls(FaultOp::Read);
+    for (int t = 0; t < 5; ++t) {
+        std::string sql = "delete from fileindex" + std::to_string(t) + " where fullpath like 'c:\\part\\%';";
+        ASSERT_EQ(ExecuteSql(db(L"document"), sql.c_str()), SQLITE_OK);
+    }
+    CFileIndex::Instance().CloseDatabases();
+
+    CFileIndex::Instance().OpenDatabases(CFileIndex::NameLoading::Later);
+    ArmFault({FaultOp::Read, reads / 2, SQLITE_IOERR, false, PowerCut::None});
+    counter = 0;
+    bool stored = CategoryWriter(db(L"document")).StorePart(rows, counter, tables);
+    bool fired = FaultFired();
+    ClearFault();
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(RowsUnder(db(L"document"), "c:\\part\\"), 0) << "rows of a part that failed were committed";
+    EXPECT_TRUE(sqlite3_get_autocommit(db(L"document")));
+    EXPECT_TRUE(CategoryWriter(db(L"document")).StorePart(rows, counter, tables));
+    EXPECT_EQ(RowsUnder(db(L"document"), "c:\\part\\"), 5000);
+    EXPECT_EQ(counter, 5000);
+    EXPECT_EQ(QueryText(db(L"document"), "pragma integrity_check;"), "ok");
+    CFileIndex::Instance().CloseDatabases();
+    UseCategoryFileLayerForTesting(nullptr);
+    CFileIndex::Instance().OpenDatabases();
+}
+
+// A stop asked for while a part is stored ends that part, rolled back.
+TEST_F(IndexWriters, AStopIsSeenWithinAPart) {
+    RowBatch rows;
+    for (int i = 0; i < 5000; ++i) rows.Add(L"c:\\part\\row " + std::to_wstring(i) + L".doc", 0, false);
+    std::vector<int8_t> tables;
+    int32_t counter = 0;
+    CFileIndex::Instance().RequestStop(true);
+    bool stored = CategoryWriter(db(L"document")).StorePart(rows, counter, tables);
+    CFileIndex::Instance().RequestStop(false);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(RowsUnder(db(L"document"), "c:\\part\\"), 0);
+    EXPECT_TRUE(sqlite3_get_autocommit(db(L"document")));
 }

@@ -232,7 +232,9 @@ void CMainDlg::ShowBox() {
     hidden_ = 0;
     PutBackOnAMonitor();
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
-    if (popup_.list().RowCount() > 0) ::ShowWindow(popup_.hwnd(), SW_SHOWNOACTIVATE);
+    // The box may have come up on another monitor: the pop-up follows it.
+    const int selected = popup_.list().SelectedRow();
+    if (popup_.list().RowCount() > 0) PlacePopup(selected < 0 ? 0 : selected);
     ::SetForegroundWindow(hwnd_);
     if (UiState().edit) ::SetFocus(UiState().edit);
 }

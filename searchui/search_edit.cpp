@@ -103,6 +103,13 @@ LRESULT CSearchEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         PaintParts();
         return r;
     }
+    case WM_SETTEXT: {
+        // A multi-line edit tells its parent of typed changes only; text set
+        // from elsewhere must start a search all the same.
+        LRESULT r = CallDefault(msg, wp, lp);
+        ::SendMessageW(::GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(kControlId, EN_CHANGE), reinterpret_cast<LPARAM>(hwnd_));
+        return r;
+    }
     case WM_SIZE: {
         LRESULT r = CallDefault(msg, wp, lp);
         Layout();

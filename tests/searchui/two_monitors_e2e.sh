@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Two monitors side by side (two Xvfb screens joined with Xinerama, which
-# Wine reports as two monitors): with the cursor on the second one the hot
+# Two monitors side by side: an X server with two screens joined by Xinerama
+# (Xorg with its dummy driver: Xvfb puts every screen of its Xinerama at 0,0),
+# which Wine reports as two monitors. With the cursor on the second one the hot
 # key shows the box there, at the same place relative to that monitor's work
 # area, with the pop-up on the same monitor; a place off every monitor (a
 # monitor unplugged while the box was hidden) is put back on one.
@@ -13,6 +14,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 session_display=${DISPLAY:-}
 
 winctl() { "$WINE64" "$QUENDO_BIN/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# Wine's XF86VidMode settings crash its display set-up on the dummy driver's
+# modes (free(): invalid pointer): mode setting is off while the test runs.
+vidmode() {  # on|off
+  "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null
+  if [ "$1" = off ]; then
+    "$WINE_TOOLS" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /d N /f >/dev/null 2>&1
+  else
+    "$WINE_TOOLS" reg delete 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /f >/dev/null 2>&1
+  fi
+}
 restart_server() {
   "$WINESERVER" -k 2>/dev/null
   "$WINESERVER" -w 2>/dev/null
@@ -21,8 +32,9 @@ restart_server() {
 cleanup() {
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
   export DISPLAY=$session_display
+  vidmode on
   restart_server
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
   rm -rf "$install" "$work"
 }
 fail() { echo "FAIL: $*"; cleanup; exit 1; }
@@ -50,13 +62,71 @@ python3 "$here/index_rows.py" add "$data/document_diagnose.index" "${docs[@]}" |
 printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\nHideMainDlgAfterRunPrg=0\r\nlast_scan_timestamp=%s\r\n' \
   "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 
+# 1280x1024 at 0,0 and 1024x768 right of it.
+cat >"$work/two.conf" <<'CONF'
+Section "ServerFlags"
+  Option "Xinerama" "on"
+  Option "AutoAddDevices" "false"
+EndSection
+Section "Device"
+  Identifier "card0"
+  Driver "dummy"
+  VideoRam 32000
+EndSection
+Section "Device"
+  Identifier "card1"
+  Driver "dummy"
+  VideoRam 32000
+EndSection
+Section "Monitor"
+  Identifier "mon0"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1280x1024" 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
+EndSection
+Section "Monitor"
+  Identifier "mon1"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+EndSection
+Section "Screen"
+  Identifier "screen0"
+  Device "card0"
+  Monitor "mon0"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1280x1024"
+  EndSubSection
+EndSection
+Section "Screen"
+  Identifier "screen1"
+  Device "card1"
+  Monitor "mon1"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768"
+  EndSubSection
+EndSection
+Section "ServerLayout"
+  Identifier "two"
+  Screen 0 "screen0" 0 0
+  Screen 1 "screen1" RightOf "screen0"
+EndSection
+CONF
+[ -x /usr/bin/Xorg ] && [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] \
+  || fail "needs Xorg and its dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)"
+mkdir -p "$work/conf.d"
 exec 8>"$work/displayfd"
-setsid Xvfb -displayfd 8 -screen 0 1280x1024x24 -screen 1 1024x768x24 +xinerama -nolisten tcp </dev/null \
-  >/dev/null 2>&1 &
-xvfb=$!
+setsid Xorg -displayfd 8 -config "$work/two.conf" -configdir "$work/conf.d" -logfile "$work/xorg.log" \
+  -noreset -nolisten tcp -novtswitch -sharevts </dev/null >/dev/null 2>&1 &
+xserver=$!
 exec 8>&-
-wait_for 10 test -s "$work/displayfd" || fail "no second display"
+wait_for 20 test -s "$work/displayfd" || fail "no display with two screens: $(grep '(EE)' "$work/xorg.log" | head -n3)"
 export DISPLAY=":$(head -n1 "$work/displayfd" | tr -d '[:space:]')"
+vidmode off
 restart_server
 
 "$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>&1 &

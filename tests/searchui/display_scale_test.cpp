@@ -173,8 +173,8 @@ TEST_F(BoxAtScales, ControlsScaleAndNeverOverlap) {
                 const RECT a = ChildRect(children[i].hwnd), b = ChildRect(children[j].hwnd);
                 RECT both{};
                 EXPECT_FALSE(::IntersectRect(&both, &a, &b))
-                    << "controls overlap: " << ::GetDlgCtrlID(children[i].hwnd) << " " << std::string(Name(a).begin(), Name(a).end())
-                    << " and " << ::GetDlgCtrlID(children[j].hwnd) << " " << std::string(Name(b).begin(), Name(b).end());
+                    << "controls overlap: " << ::GetDlgCtrlID(children[i].hwnd) << " and "
+                    << ::GetDlgCtrlID(children[j].hwnd);
             }
         }
     }

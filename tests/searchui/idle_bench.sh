@@ -33,7 +33,10 @@ printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\nlast
 pid=$!
 winctl find quendo 60000 || { echo "no window"; kill "$pid"; exit 1; }
 sleep "$settle"
-server=$(pgrep -f -n "^$WINESERVER" || pgrep -n wineserver)
+# This prefix's server (other builds run servers of their own).
+server=
+for p in $(pgrep wineserver); do grep -qxz "WINEPREFIX=$WINEPREFIX" "/proc/$p/environ" 2>/dev/null && server=$p; done
+[ -n "$server" ] || { echo "no Wine server for $WINEPREFIX"; kill "$pid"; exit 1; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 measure() {  # label

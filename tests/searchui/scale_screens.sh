@@ -48,7 +48,8 @@ for dpi in 96 120 144 192; do
   pid=$!
   winctl find quendo 60000 || { echo "no window at $dpi dpi"; kill "$pid"; continue; }
   sleep 2
-  winctl move quendo 20 20
+  # Low enough that the options dialog, centred on the box, fits above it.
+  winctl move quendo 0 300
   winctl settext quendo 1010 report
   sleep 2
   read -r l t r _ <<<"$(winctl rect quendo)"
@@ -57,11 +58,10 @@ for dpi in 96 120 144 192; do
   # The options button: 63 pixels (at 96 dpi) in from the right, 4 down.
   xdotool mousemove $(( r - 63 * dpi / 96 + 5 * dpi / 96 )) $(( t + 9 * dpi / 96 )) click 1
   sleep 2
-  options=$(xdotool search --name '^ $' | head -n1)
-  if [ -n "$options" ]; then
-    eval "$(xdotool getwindowgeometry --shell "$options")"
-    crop "$out/options-$dpi.png" "$X" "$Y" $(( X + WIDTH )) $(( Y + HEIGHT ))
-    xdotool key --window "$options" Escape
+  # The options dialog's caption is one space.
+  if read -r ol ot or ob <<<"$(winctl rect ' ')" && [ -n "$ob" ]; then
+    crop "$out/options-$dpi.png" "$ol" "$ot" "$or" "$ob"
+    winctl close ' '
   else
     echo "no options dialog at $dpi dpi"
   fi

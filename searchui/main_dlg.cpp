@@ -8,10 +8,12 @@
 #include "online/web_search.h"
 #include "searchui/categories.h"
 #include "searchui/dialogs/small_dialogs.h"
+#include "searchui/monitor_place.h"
 #include "searchui/open_records.h"
 #include "searchui/ui_state.h"
 #include "shell/service_hosts.h"
 #include "shell/default_settings.h"
+#include "shell/dpi.h"
 #include "shell/settings.h"
 #include "shell/skin.h"
 
@@ -24,6 +26,10 @@ constexpr WORD kCmdExit = 32778;
 constexpr WORD kCmdAbout = 32789;
 constexpr WORD kCmdHelp = 32784;
 constexpr int kMoveStep = 5;
+constexpr int kCorner96 = 20;
+constexpr int kRegionOffset96 = 2;
+constexpr int kButtonTop96 = 4;
+constexpr RECT kEditRect96{30, 30, 630, 60};
 
 struct CaptionButton {
     SkinStrip strip;
@@ -62,11 +68,12 @@ bool CMainDlg::OnInitDialog() {
         loop->AddMessageFilter(this);
         loop->AddIdleHandler(this);
     }
-    ::SetTimer(hwnd_, kPollTimer, kPollPeriodMs, nullptr);
     ApplyDefaultSettings();
     tray_ = std::make_unique<CTrayIcon>(hwnd_, kTrayTip, CTrayIcon::kIconId);
     hidden_ = 0;
+    dpi_ = WindowDpi(hwnd_);
     popup_.Create(hwnd_);
+    popup_.SetDpi(dpi_);
     ::ShowWindow(popup_.hwnd(), SW_HIDE);
     UiState().mainWindow = hwnd_;
     ::RegisterHotKey(hwnd_, kHotKeyAltX, MOD_ALT, 'X');
@@ -74,25 +81,29 @@ bool CMainDlg::OnInitDialog() {
     CreateButtons();
     LayoutButtons();
     CreateEdit();
-    RECT window{};
-    ::GetWindowRect(hwnd_, &window);
-    ::SetWindowRgn(hwnd_,
-                   ::CreateRoundRectRgn(2, 2, window.right - window.left + 2, window.bottom - window.top + 2, 20, 20),
-                   TRUE);
+    ApplyRegion();
     CheckCategory(ReadSettingString(L"SearchType", L"none"));
-    background_.reset(LoadBackgroundBrush(SkinFolder() + L"quendo.bmp"));
+    background_.reset(LoadBackgroundBrush(SkinFolder() + L"quendo.bmp", dpi_));
     UiState().list = popup_.list().hwnd();
     ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
     ::SetFocus(UiState().edit);
     return false;
 }
 
+namespace {
+
+SkinStrip StripOfButton(size_t i) {
+    return i < std::size(kCaptionButtons) ? kCaptionButtons[i].strip : kCategories[i - std::size(kCaptionButtons)].strip;
+}
+
+}  // namespace
+
 void CMainDlg::CreateButtons() {
     for (size_t i = 0; i < std::size(kCaptionButtons); ++i)
-        buttons_[i].Create(hwnd_, SkinImageList(kCaptionButtons[i].strip), kCaptionButtons[i].commandId);
+        buttons_[i].Create(hwnd_, SkinImageList(StripOfButton(i), dpi_), kCaptionButtons[i].commandId);
     for (size_t i = 0; i < kCategories.size(); ++i) {
         CImageButton& button = buttons_[kFirstCategory + i];
-        button.Create(hwnd_, SkinImageList(kCategories[i].strip), kCategories[i].commandId);
+        button.Create(hwnd_, SkinImageList(StripOfButton(kFirstCategory + i), dpi_), kCategories[i].commandId);
         UiState().categoryButtons[i] = button.hwnd();
     }
     buttons_[kClose].SetTip(L"最小化搜索框");
@@ -104,22 +115,89 @@ void CMainDlg::CreateButtons() {
 void CMainDlg::LayoutButtons() {
     RECT client{};
     ::GetClientRect(hwnd_, &client);
-    const int y = ScaleX(4);
+    const int y = ScaleTo(kButtonTop96, dpi_);
     auto place = [&](CImageButton& button, int leftFromRight96) {
         if (!button.hwnd()) return;
-        ::SetWindowPos(button.hwnd(), nullptr, client.right - ScaleX(leftFromRight96), y, 0, 0,
+        ::SetWindowPos(button.hwnd(), nullptr, client.right - ScaleTo(leftFromRight96, dpi_), y, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     };
     for (size_t i = 0; i < std::size(kCaptionButtons); ++i) place(buttons_[i], kCaptionButtons[i].leftFromRight96);
     for (size_t i = 0; i < kCategories.size(); ++i) place(buttons_[kFirstCategory + i], kCategories[i].leftFromRight96);
 }
 
+RECT CMainDlg::EditRect() const {
+    return RECT{ScaleTo(kEditRect96.left, dpi_), ScaleTo(kEditRect96.top, dpi_), ScaleTo(kEditRect96.right, dpi_),
+                ScaleTo(kEditRect96.bottom, dpi_)};
+}
+
 void CMainDlg::CreateEdit() {
-    RECT rect{ScaleX(30), ScaleY(30), ScaleX(630), ScaleY(60)};
-    HWND edit = edit_.Create(hwnd_, rect);
+    HWND edit = edit_.Create(hwnd_, EditRect());
+    edit_.SetDpi(dpi_);
     edit_.ShareIcons(&popup_.list().icons());
     ::ShowWindow(edit, SW_SHOW);
     UiState().edit = edit;
+}
+
+void CMainDlg::ApplyRegion() {
+    RECT window{};
+    ::GetWindowRect(hwnd_, &window);
+    const int offset = ScaleTo(kRegionOffset96, dpi_);
+    const int corner = ScaleTo(kCorner96, dpi_);
+    ::SetWindowRgn(hwnd_,
+                   ::CreateRoundRectRgn(offset, offset, window.right - window.left + offset,
+                                        window.bottom - window.top + offset, corner, corner),
+                   TRUE);
+}
+
+void CMainDlg::ApplyDpi() {
+    for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i].SetImages(SkinImageList(StripOfButton(i), dpi_));
+    LayoutButtons();
+    const RECT edit = EditRect();
+    edit_.SetDpi(dpi_);
+    if (edit_.hwnd())
+        ::SetWindowPos(edit_.hwnd(), nullptr, edit.left, edit.top, edit.right - edit.left, edit.bottom - edit.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyRegion();
+    if (HBRUSH brush = LoadBackgroundBrush(SkinFolder() + L"quendo.bmp", dpi_)) background_.reset(brush);
+    popup_.SetDpi(dpi_);
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+// The system proposes the box's rectangle at the new scale; the parts follow.
+void CMainDlg::OnDpiChanged(int dpi, const RECT* suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    if (suggested)
+        ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyDpi();
+    if (!hidden_) {
+        const int selected = popup_.list().SelectedRow();
+        PlacePopup(selected < 0 ? 0 : selected);
+    }
+}
+
+void CMainDlg::PutBackOnAMonitor() {
+    RECT box{};
+    ::GetWindowRect(hwnd_, &box);
+    if (!OffEveryMonitor(box)) return;
+    const RECT nearest = WorkAreaOf(box);
+    const POINT at = BoxPlaceOn(box, nearest, nearest);
+    ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMainDlg::MoveToCursorMonitor() {
+    PutBackOnAMonitor();
+    POINT cursor{};
+    if (!::GetCursorPos(&cursor)) return;
+    RECT box{};
+    ::GetWindowRect(hwnd_, &box);
+    HMONITOR target = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
+    if (target == ::MonitorFromRect(&box, MONITOR_DEFAULTTONEAREST)) return;
+    // Between monitors of different scales the move itself brings
+    // WM_DPICHANGED (per-monitor aware, on systems that have it).
+    const POINT at = BoxPlaceOn(box, WorkAreaOf(box), WorkAreaAt(cursor));
+    ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainDlg::CheckCategory(const std::wstring& name) {
@@ -152,8 +230,11 @@ bool CMainDlg::OnIdle() { return false; }
 
 void CMainDlg::ShowBox() {
     hidden_ = 0;
+    PutBackOnAMonitor();
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
-    if (popup_.list().RowCount() > 0) ::ShowWindow(popup_.hwnd(), SW_SHOWNOACTIVATE);
+    // The box may have come up on another monitor: the pop-up follows it.
+    const int selected = popup_.list().SelectedRow();
+    if (popup_.list().RowCount() > 0) PlacePopup(selected < 0 ? 0 : selected);
     ::SetForegroundWindow(hwnd_);
     if (UiState().edit) ::SetFocus(UiState().edit);
 }
@@ -164,17 +245,17 @@ void CMainDlg::HideBox() {
     ::ShowWindow(hwnd_, SW_HIDE);
 }
 
-// The box spends most of its life hidden: the text poll runs only while it
-// shows, and the hidden flag follows the window whoever showed it (a second
-// start of the program shows it from outside).
+// The hidden flag follows the window whoever showed it (a second start of
+// the program shows it from outside). A hidden box wakes for nothing: the
+// index progress line is watched only while it can be seen.
 void CMainDlg::OnVisibility(UINT flags) {
     if (flags & SWP_SHOWWINDOW) {
         hidden_ = 0;
-        PollText();
-        ::SetTimer(hwnd_, kPollTimer, kPollPeriodMs, nullptr);
+        OnTextChanged();
+        edit_.WatchProgress(true);
     } else if (flags & SWP_HIDEWINDOW) {
         hidden_ = 1;
-        ::KillTimer(hwnd_, kPollTimer);
+        edit_.WatchProgress(false);
     }
 }
 
@@ -187,7 +268,10 @@ void CMainDlg::OnHotKey(WPARAM id, LPARAM lp) {
     const UINT modifiers = LOWORD(lp);
     const UINT key = HIWORD(lp);
     if (modifiers == MOD_ALT && key == 'X') {
-        if (hidden_ == 1) ShowBox();
+        if (hidden_ == 1) {
+            MoveToCursorMonitor();
+            ShowBox();
+        }
         else HideWithRecord(id == 1 ? L"ClickTray" : L"QuickKey_Alt+X");
     } else if (modifiers == MOD_ALT && key == VK_RETURN) {
         RunWebSearch(EditText(1024));
@@ -255,7 +339,11 @@ void CMainDlg::CloseProgram(bool waitForTray) {
     ::PostQuitMessage(0);
 }
 
-bool CMainDlg::OnCommand(WORD id, WORD, HWND) {
+bool CMainDlg::OnCommand(WORD id, WORD code, HWND) {
+    if (id == CSearchEdit::kControlId) {
+        if (code == EN_CHANGE) OnTextChanged();
+        return code == EN_CHANGE;
+    }
     switch (id) {
     case kCmdExit: CloseProgram(false); return true;
     case kCmdAbout: ShowAboutDialog(::GetActiveWindow()); return true;
@@ -284,10 +372,11 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
                wp == VK_UP ? -kMoveStep : wp == VK_DOWN ? kMoveStep : 0);
         return true;
     case WM_HOTKEY: OnHotKey(wp, lp); return true;
-    case WM_TIMER:
-        if (wp != kPollTimer) return false;
-        PollText();
-        return true;
+    case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp)); return true;
+    case WM_DISPLAYCHANGE:
+        PutBackOnAMonitor();
+        if (!hidden_) PlacePopup(0);
+        return false;
     case WM_WINDOWPOSCHANGED: OnVisibility(reinterpret_cast<const WINDOWPOS*>(lp)->flags); return false;
     case WM_CTLCOLORDLG:
         if (!background_) return false;
@@ -297,7 +386,6 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: return OnMouse(msg, lp);
     case WM_DESTROY:
-        ::KillTimer(hwnd_, kPollTimer);
         if (auto* loop = win::CAppModule::Instance().GetMessageLoop()) {
             loop->RemoveMessageFilter(this);
             loop->RemoveIdleHandler(this);

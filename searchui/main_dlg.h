@@ -1,7 +1,7 @@
 #pragma once
 // The search box: a borderless modeless dialog from template 209 with six
 // category buttons, four caption buttons and the search edit; the results
-// hang below it in a pop-up. A 2 ms poll of the edit's text runs the searches.
+// hang below it in a pop-up. Each change of the edit's text runs a search.
 
 #include <array>
 #include <memory>
@@ -17,8 +17,6 @@
 class CMainDlg : public win::CDialogBase, public win::IMessageFilter, public win::IIdleHandler {
 public:
     static constexpr int kTemplateId = 209;
-    static constexpr UINT_PTR kPollTimer = 4661;
-    static constexpr UINT kPollPeriodMs = 2;
 
     CMainDlg();
     ~CMainDlg() override;
@@ -43,6 +41,16 @@ private:
     void CreateButtons();
     void LayoutButtons();
     void CreateEdit();
+    RECT EditRect() const;
+    void ApplyRegion();
+    // Everything drawn at a display scale, for dpi_: button images and
+    // places, the edit, the rounded region, the background, the list.
+    void ApplyDpi();
+    void OnDpiChanged(int dpi, const RECT* suggested);
+    // On the monitor that holds the cursor, at the same place relative to
+    // its work area; back on the nearest monitor when it is on none.
+    void MoveToCursorMonitor();
+    void PutBackOnAMonitor();
     void CheckCategory(const std::wstring& name);
     void OnButtonPressed(HWND button);
     void OnHotKey(WPARAM id, LPARAM lp);
@@ -51,7 +59,8 @@ private:
     void HideWithRecord(const wchar_t* way);
     void PlacePopup(int row);
     void MoveBy(int dx, int dy);
-    void PollText();
+    // Searches when the text differs from the one searched last.
+    void OnTextChanged();
     void OnVisibility(UINT windowPosFlags);
     void CloseProgram(bool waitForTray);
     bool OnMouse(UINT msg, LPARAM lp);
@@ -62,7 +71,8 @@ private:
     bool dragging_ = false;
     POINT dragPoint_{};
     unsigned char hidden_ = 0;
+    int dpi_ = 96;
     std::array<CImageButton, kButtonCount> buttons_;
     win::unique_hbrush background_;
-    std::wstring lastText_;
+    std::wstring lastText_;  // the text searched last
 };

@@ -1,4 +1,4 @@
-// From typing to results: the text poll, the searches and the list refill.
+// From typing to results: the edit's change notice, the searches and the list refill.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kTopCount = 9;
-constexpr size_t kPollLimit = 1024;
+constexpr size_t kTextLimit = 1024;
 
 std::vector<ResultEntry> SoftwareRows(const std::wstring& text) {
     std::vector<SoftwareHit> hits;
@@ -49,15 +49,15 @@ std::vector<ResultEntry> FileRows(const std::wstring& text, const std::wstring& 
 
 }  // namespace
 
-void CMainDlg::PollText() {
-    std::wstring text = EditText(kPollLimit);
+void CMainDlg::OnTextChanged() {
+    std::wstring text = EditText(kTextLimit);
     if (text == lastText_) return;
     lastText_ = std::move(text);
     OnEditings();
 }
 
 void CMainDlg::OnEditings() {
-    const std::wstring text = EditText(kPollLimit);
+    const std::wstring text = EditText(kTextLimit);
     const std::wstring category = ReadSettingString(L"SearchType", L"none");
     DiagLog(L"begin OnEditings " + text + L" " + category);
     const std::vector<ResultEntry> rows = category == L"software" ? SoftwareRows(text) : FileRows(text, category);

@@ -11,6 +11,7 @@
 #include "searchui/result_store.h"
 #include "searchui/ui_state.h"
 #include "shell/settings.h"
+#include "shell/dpi.h"
 #include "shell/skin.h"
 
 namespace {
@@ -31,10 +32,22 @@ HWND CStartListViewCtrl::Create(HWND parent) {
     column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
     column.fmt = LVCFMT_LEFT;
     column.pszText = const_cast<wchar_t*>(L"名字");
-    column.cx = ScaleX(kColumnWidth96);
+    column.cx = ScaleTo(kColumnWidth96, dpi_);
     ListView_InsertColumn(list, 0, &column);
     ListView_SetColumnWidth(list, 0, column.cx);
     return list;
+}
+
+void CStartListViewCtrl::SetDpi(int dpi) {
+    if (dpi == dpi_) return;
+    dpi_ = dpi;
+    layout_ = RowLayoutFor(dpi);
+    for (auto& font : fonts_) font.reset();
+    if (!hwnd_) return;
+    ListView_SetColumnWidth(hwnd_, 0, ScaleTo(kColumnWidth96, dpi_));
+    // An owner-drawn list asks its row height again when its size changes:
+    // a size no placing gives makes sure the next one is a change.
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CStartListViewCtrl::SelectedRow() const { return ListView_GetNextItem(hwnd_, -1, LVNI_SELECTED); }
@@ -80,7 +93,7 @@ void CStartListViewCtrl::Resize(int width, int height) {
 
 LRESULT CStartListViewCtrl::OnReflected(UINT msg, WPARAM, LPARAM lp, bool& handled) {
     if (msg == WM_MEASUREITEM) {
-        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = kRowHeight;
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = static_cast<UINT>(layout_.height);
         handled = true;
         return TRUE;
     }

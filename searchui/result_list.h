@@ -1,5 +1,5 @@
 #pragma once
-// The owner-drawn result list: one 40-pixel row per result with its icon, its
+// The owner-drawn result list: one row (40 pixels at 96 dpi) per result with its icon, its
 // name and its shortened path; hover selection; keys forwarded from the
 // search edit; opening and deleting the selected entry.
 
@@ -12,6 +12,7 @@
 
 #include "infra/win/window.h"
 #include "searchui/icon_cache.h"
+#include "searchui/row_layout.h"
 
 class CStartListViewCtrl : public win::CWindowBase {
 public:
@@ -30,6 +31,12 @@ public:
     int SelectedRow() const;
     void SelectRow(int row);
     int RowCount() const;
+    // Rows, fonts and icons for the display scale of the monitor the list
+    // is on; the row height is taken at the next change of the list's size.
+    void SetDpi(int dpi);
+    int dpi() const { return dpi_; }
+    int RowHeight() const { return layout_.height; }
+    const RowLayout& layout() const { return layout_; }
 
     LRESULT OnReflected(UINT msg, WPARAM wp, LPARAM lp, bool& handled) override;
     // The icons the rows draw; the search box draws from them too.
@@ -56,6 +63,8 @@ private:
     void Resize(int width, int height);
     void MoveCategory(bool toRight);
 
+    int dpi_ = 96;
+    RowLayout layout_ = RowLayoutFor(96);
     POINT lastCursor_{};
     IconCache icons_;
     std::array<std::unique_ptr<Gdiplus::Font>, static_cast<size_t>(RowFont::Count)> fonts_;

@@ -14,13 +14,13 @@
 #include "searchui/result_store.h"
 #include "searchui/row_text.h"
 #include "searchui/ui_state.h"
+#include "shell/dpi.h"
 #include "shell/settings.h"
 #include "shell/skin.h"
 #include "shell/skin_icons.h"
 
 namespace {
 
-constexpr int kTextLeft = 38;
 constexpr Gdiplus::ARGB kSelectedBack = 0xFF72C4EF;
 constexpr Gdiplus::ARGB kNotFoundSelectedBack = 0xFFE2EBFF;
 constexpr Gdiplus::ARGB kDetailColour = 0xFF166085;
@@ -34,12 +34,13 @@ RECT ItemRect(HWND list, int row, int part) {
 
 // GDI+ finds faces by their exact family name only; a face it does not
 // know (宋体 on a system with substitutes) goes through GDI's font mapping.
-std::unique_ptr<Gdiplus::Font> MakeFont(HDC dc, const wchar_t* face, int points) {
-    auto font = std::make_unique<Gdiplus::Font>(face, static_cast<Gdiplus::REAL>(points), Gdiplus::FontStyleRegular,
-                                                Gdiplus::UnitPoint);
+// Sizes are in pixels for the list's display scale, whatever the device
+// context's own resolution says.
+std::unique_ptr<Gdiplus::Font> MakeFont(HDC dc, const wchar_t* face, float pixels) {
+    auto font = std::make_unique<Gdiplus::Font>(face, pixels, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     if (font->GetLastStatus() == Gdiplus::Ok) return font;
     LOGFONTW lf{};
-    lf.lfHeight = -::MulDiv(points, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfHeight = -static_cast<LONG>(pixels + 0.5f);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
@@ -65,12 +66,14 @@ std::wstring ItemText(HWND list, int row) {
 }  // namespace
 
 Gdiplus::Font* CStartListViewCtrl::Font(HDC dc, RowFont which) {
-    static constexpr struct {
-        const wchar_t* face;
-        int points;
-    } kFonts[] = {{L"Arial", 14}, {L"Arial", 12}, {L"Arial", 10}, {L"宋体", 10}};
     std::unique_ptr<Gdiplus::Font>& font = fonts_[static_cast<size_t>(which)];
-    if (!font) font = MakeFont(dc, kFonts[static_cast<size_t>(which)].face, kFonts[static_cast<size_t>(which)].points);
+    if (font) return font.get();
+    switch (which) {
+    case RowFont::Single: font = MakeFont(dc, L"Arial", layout_.singlePixels); break;
+    case RowFont::Name: font = MakeFont(dc, L"Arial", layout_.namePixels); break;
+    case RowFont::Detail: font = MakeFont(dc, L"Arial", layout_.detailPixels); break;
+    default: font = MakeFont(dc, L"宋体", layout_.notFoundPixels); break;
+    }
     return font.get();
 }
 
@@ -104,21 +107,24 @@ void CStartListViewCtrl::DrawRow(HDC dc, int row) {
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisPath);
     if (detail.empty() || folder) {
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        g.DrawString(name.c_str(), -1, Font(dc, RowFont::Single), ToRectF(r.left + kTextLeft, r.top, r.right, r.bottom),
-                     &format, &black);
+        g.DrawString(name.c_str(), -1, Font(dc, RowFont::Single),
+                     ToRectF(r.left + layout_.textLeft, r.top, r.right, r.bottom), &format, &black);
     } else {
         Gdiplus::SolidBrush detailBrush(Gdiplus::Color(selected ? 0xFF000000 : kDetailColour));
-        g.DrawString(name.c_str(), -1, Font(dc, RowFont::Name), ToRectF(r.left + kTextLeft, r.top + 2, r.right, r.bottom),
-                     &format, &black);
+        g.DrawString(name.c_str(), -1, Font(dc, RowFont::Name),
+                     ToRectF(r.left + layout_.textLeft, r.top + layout_.nameTop, r.right, r.bottom), &format, &black);
         g.DrawString(detail.c_str(), -1, Font(dc, RowFont::Detail),
-                     ToRectF(r.left + kTextLeft, r.top + 20, r.right, r.top + 20 + kRowHeight / 2), &format,
-                     &detailBrush);
+                     ToRectF(r.left + layout_.textLeft, r.top + layout_.detailTop, r.right,
+                             r.top + layout_.detailTop + layout_.height / 2),
+                     &format, &detailBrush);
     }
     const RECT icon = ItemRect(hwnd_, row, LVIR_ICON);
-    const int side = 30;
+    const int side = layout_.iconSide;
     Gdiplus::Bitmap* bitmap = folder ? icons_.FindScaled(IconSource::ShellFolder, name, side)
                                      : icons_.FindScaled(IconSource::Path, path, side);
-    if (bitmap) g.DrawImage(bitmap, static_cast<int>(icon.left) + 2, static_cast<int>(icon.top) + 3, side, side);
+    if (bitmap)
+        g.DrawImage(bitmap, static_cast<int>(icon.left) + layout_.iconLeft, static_cast<int>(icon.top) + layout_.iconTop,
+                    side, side);
 }
 
 void CStartListViewCtrl::DrawNotFoundRow(HDC dc) {
@@ -134,13 +140,18 @@ void CStartListViewCtrl::DrawNotFoundRow(HDC dc) {
 
     const std::wstring text = NotFoundText(engine, EditText(260));
     Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
-    g.DrawString(text.c_str(), -1, Font(dc, RowFont::NotFound), ToRectF(label.left + 42, r.top + 13, r.right, r.bottom), nullptr, &black);
+    g.DrawString(text.c_str(), -1, Font(dc, RowFont::NotFound), ToRectF(label.left + layout_.notFoundLeft, r.top + layout_.notFoundTop, r.right, r.bottom), nullptr,
+                 &black);
 
     const wchar_t* iconFile = engine == L"baidu" ? L"baidu.ico" : engine == L"google" ? L"google.ico" : nullptr;
     if (!iconFile) return;
-    Gdiplus::Bitmap* bitmap = icons_.Find(IconSource::IconFile, SkinFolder() + iconFile);
+    // The icon's natural size is a 96-dpi length.
+    Gdiplus::Bitmap* natural = icons_.Find(IconSource::IconFile, SkinFolder() + iconFile);
+    if (!natural) return;
+    const int side = ScaleTo(static_cast<int>(natural->GetWidth()), dpi_);
+    Gdiplus::Bitmap* bitmap = dpi_ == 96 ? natural : icons_.FindScaled(IconSource::IconFile, SkinFolder() + iconFile, side);
     if (bitmap)
-        g.DrawImage(bitmap, static_cast<int>(iconRect.left), static_cast<int>(r.top + 2),
+        g.DrawImage(bitmap, static_cast<int>(iconRect.left), static_cast<int>(r.top) + layout_.notFoundIconTop,
                     static_cast<int>(bitmap->GetWidth()), static_cast<int>(bitmap->GetHeight()));
 }
 

@@ -1,6 +1,8 @@
 #include "searchui/result_popup.h"
 
+#include "searchui/monitor_place.h"
 #include "searchui/popup_geometry.h"
+#include "shell/dpi.h"
 #include "searchui/ui_state.h"
 
 bool CResultPopup::OnInitDialog() {
@@ -21,7 +23,7 @@ bool CResultPopup::HandleMessage(UINT msg, WPARAM, LPARAM lp, INT_PTR& result) {
     if (msg == WM_MEASUREITEM) {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
         if (measure->CtlType != ODT_LISTVIEW) return false;
-        measure->itemHeight = kRowHeight;
+        measure->itemHeight = static_cast<UINT>(list_.RowHeight());
         result = TRUE;
         return true;
     }
@@ -30,7 +32,7 @@ bool CResultPopup::HandleMessage(UINT msg, WPARAM, LPARAM lp, INT_PTR& result) {
 
 void CResultPopup::Place(const RECT& box, int row) {
     const int rows = list_.RowCount();
-    const RECT r = PopupRect(box, rows);
+    const RECT r = PopupRect(box, rows, list_.RowHeight(), ScaleTo(4, list_.dpi()), WorkAreaOf(box));
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     if (rows > 0) list_.SelectRow(row);

@@ -1,5 +1,5 @@
 #pragma once
-// The borderless pop-up under the search box that holds the result list
+// The pop-up beside the search box that holds the result list
 // (template 260, created hidden, owned by the box).
 
 #include "infra/win/window.h"
@@ -11,8 +11,10 @@ public:
 
     HWND Create(HWND owner) { return CDialogBase::Create(owner, kTemplateId); }
     CStartListViewCtrl& list() { return list_; }
-    // Under the box with `row` selected and scrolled into view.
+    // Under the box (or above it, on the box's monitor) with `row` selected
+    // and scrolled into view.
     void Place(const RECT& box, int row);
+    void SetDpi(int dpi) { list_.SetDpi(dpi); }
 
 protected:
     bool OnInitDialog() override;

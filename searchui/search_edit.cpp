@@ -7,6 +7,7 @@
 #include "infra/win/gdi_guards.h"
 #include "searchui/categories.h"
 #include "searchui/ui_state.h"
+#include "shell/dpi.h"
 #include "shell/settings.h"
 #include "shell/skin.h"
 #include "shell/skin_icons.h"
@@ -18,9 +19,9 @@ constexpr wchar_t kIndexingText[] = L"正在建立索引中...已完成";
 // Once an index build was shown, its end must be shown too.
 bool g_progressShown = false;
 
-HFONT CreateHintFont(HDC dc) {
+HFONT CreateHintFont(int dpi) {
     LOGFONTW lf{};
-    lf.lfHeight = -::MulDiv(95, ::GetDeviceCaps(dc, LOGPIXELSY), 720);
+    lf.lfHeight = -::MulDiv(95, dpi, 720);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(lf.lfFaceName, L"宋体", LF_FACESIZE);
@@ -41,8 +42,22 @@ HWND CSearchEdit::Create(HWND parent, const RECT& rect) {
                                   ::GetModuleHandleW(nullptr), nullptr);
     if (!edit || !SubclassWindow(edit)) return nullptr;
     Layout();
-    ::SetTimer(hwnd_, kProgressTimer, kProgressPeriodMs, nullptr);
     return edit;
+}
+
+void CSearchEdit::SetDpi(int dpi) {
+    dpi_ = dpi;
+    if (hwnd_) ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void CSearchEdit::WatchProgress(bool shown) {
+    if (!hwnd_) return;
+    if (shown && !progressEnded_) {
+        ::SetTimer(hwnd_, kProgressTimer, kProgressPeriodMs, nullptr);
+        OnProgressTimer();
+    } else {
+        ::KillTimer(hwnd_, kProgressTimer);
+    }
 }
 
 void CSearchEdit::Layout() {
@@ -86,6 +101,18 @@ LRESULT CSearchEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         LRESULT r = CallDefault(msg, wp, lp);
         ::SendMessageW(hwnd_, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&text_));
         PaintParts();
+        return r;
+    }
+    case WM_SETTEXT: {
+        // A multi-line edit tells its parent of typed changes only; text set
+        // from elsewhere must start a search all the same.
+        LRESULT r = CallDefault(msg, wp, lp);
+        ::SendMessageW(::GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(kControlId, EN_CHANGE), reinterpret_cast<LPARAM>(hwnd_));
+        return r;
+    }
+    case WM_SIZE: {
+        LRESULT r = CallDefault(msg, wp, lp);
+        Layout();
         return r;
     }
     case WM_TIMER:
@@ -161,7 +188,7 @@ void CSearchEdit::PaintIcon(HDC dc) {
 void CSearchEdit::PaintHint(HDC dc, const std::wstring& text) {
     win::unique_hbrush fill(::CreateSolidBrush(background_));
     ::FillRect(dc, &hint_, fill.get());
-    win::unique_hfont font(CreateHintFont(dc));
+    win::unique_hfont font(CreateHintFont(dpi_));
     win::SelectScope select(dc, font.get());
     ::SetTextColor(dc, kHintColour);
     ::SetBkColor(dc, background_);
@@ -179,16 +206,18 @@ void CSearchEdit::OnProgressTimer() {
     wsprintfW(percent, L"%d%%", p);
     {
         Gdiplus::Graphics g(dc.dc());
-        Gdiplus::Font font(L"Arial", 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+        Gdiplus::Font font(L"Arial", PointsToPixels(14, dpi_), Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
         Gdiplus::SolidBrush red(Gdiplus::Color(0xFFFF0000));
         RECT client{};
         ::GetClientRect(hwnd_, &client);
-        Gdiplus::RectF area(static_cast<Gdiplus::REAL>(hint_.left + 150), static_cast<Gdiplus::REAL>(hint_.top + 3),
+        Gdiplus::RectF area(static_cast<Gdiplus::REAL>(hint_.left + ScaleTo(150, dpi_)),
+                            static_cast<Gdiplus::REAL>(hint_.top + ScaleTo(3, dpi_)),
                             static_cast<Gdiplus::REAL>(client.right), static_cast<Gdiplus::REAL>(client.bottom));
         g.DrawString(percent, -1, &font, area, nullptr, &red);
     }
     if (p >= 100 || p == -100) {
         g_progressShown = false;
+        progressEnded_ = true;
         ::KillTimer(hwnd_, kProgressTimer);
         PaintParts();
     }

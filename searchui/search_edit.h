@@ -23,6 +23,12 @@ public:
     const RECT& iconRect() const { return icon_; }
     const RECT& textRect() const { return text_; }
     const RECT& hintRect() const { return hint_; }
+    // The progress of an index build is watched only while the box shows,
+    // and no more once the first build it showed has ended.
+    void WatchProgress(bool shown);
+    // Texts for the display scale of the box's monitor; the parts follow the
+    // edit's size.
+    void SetDpi(int dpi);
     // Draws its icon from `icons` (the result list's) instead of a cache of its own.
     void ShareIcons(IconCache* icons) { icons_ = icons ? icons : &ownIcons_; }
 
@@ -44,6 +50,8 @@ private:
     std::wstring iconSource_;
     IconCache ownIcons_;
     IconCache* icons_ = &ownIcons_;
+    bool progressEnded_ = false;
+    int dpi_ = 96;
 };
 
 // The hint area's percentage: ScanProgress() x 100, -100 while no scan runs.

@@ -69,6 +69,14 @@ HWND CImageButton::Create(HWND parent, HIMAGELIST images, int commandId, DWORD s
     return hwnd_;
 }
 
+void CImageButton::SetImages(HIMAGELIST images) {
+    images_ = images;
+    int cx = 0, cy = 0;
+    if (images_ && ::ImageList_GetImageCount(images_) > 0) ::ImageList_GetIconSize(images_, &cx, &cy);
+    if (hwnd_) ::SetWindowPos(hwnd_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Repaint();
+}
+
 void CImageButton::CreateTip() {
     tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, nullptr, nullptr);

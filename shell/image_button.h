@@ -21,6 +21,9 @@ public:
     // The size is that of one image of the list.
     HWND Create(HWND parent, HIMAGELIST images, int commandId, DWORD style = kDefaultStyle);
     HWND hwnd() const { return hwnd_; }
+    // Another list of the same strip (another display scale): the button
+    // takes the size of its images.
+    void SetImages(HIMAGELIST images);
     void SetTip(const std::wstring& text);
     void SetChecked(bool checked) { checked_ = checked; }
     bool checked() const { return checked_; }

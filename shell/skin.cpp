@@ -1,9 +1,11 @@
 #include "shell/skin.h"
 
 #include <array>
+#include <map>
 
 #include "catalog/sysinfo/folders.h"
 #include "infra/win/handle.h"
+#include "shell/skin_scale.h"
 
 namespace {
 
@@ -13,7 +15,14 @@ constexpr std::array<const wchar_t*, static_cast<size_t>(SkinStrip::Count)> kStr
     L"CaptionBtnMusic.bmp",   L"CaptionBtnOther.bmp",    L"ToolbarBtnTomain.bmp",  L"ToolbarBtnTotop.bmp",
     L"ToolbarBtnTobottom.bmp", L"ToolbarBtnTonext.bmp",  L"ToolbarBtnTopre.bmp"};
 
-std::array<HIMAGELIST, static_cast<size_t>(SkinStrip::Count)> g_lists{};
+using StripLists = std::array<HIMAGELIST, static_cast<size_t>(SkinStrip::Count)>;
+StripLists g_lists{};
+std::map<int, StripLists> g_scaledLists;
+
+HBITMAP LoadBitmapFile(const std::wstring& path) {
+    return static_cast<HBITMAP>(
+        ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+}
 
 int ScreenDpi(int index) {
     HDC screen = ::GetDC(nullptr);
@@ -22,37 +31,62 @@ int ScreenDpi(int index) {
     return dpi > 0 ? dpi : 96;
 }
 
-HIMAGELIST LoadStrip(const std::wstring& path) {
-    win::unique_hbitmap bitmap(static_cast<HBITMAP>(
-        ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+HIMAGELIST LoadStrip(const std::wstring& path, int dpi) {
+    win::unique_hbitmap bitmap(LoadBitmapFile(path));
+    if (bitmap && dpi != 96) {
+        if (HIMAGELIST scaled = CreateScaledStripImageList(bitmap.get(), dpi)) return scaled;
+    }
     if (bitmap) return CreateStripImageList(bitmap.get());
     // A missing strip gives an empty list: its buttons get no size.
     return ::ImageList_Create(1, 1, ILC_COLORDDB | ILC_MASK, 0, 4);
 }
 
+std::wstring& SkinFolderOverride() {
+    static std::wstring folder;
+    return folder;
+}
+
 }  // namespace
 
-std::wstring SkinFolder() { return ModuleFolderPath() + L"\\skin\\"; }
+std::wstring SkinFolder() {
+    const std::wstring& override = SkinFolderOverride();
+    return override.empty() ? ModuleFolderPath() + L"\\skin\\" : override;
+}
+
+void SetSkinFolderForTesting(const std::wstring& folder) { SkinFolderOverride() = folder; }
 
 const wchar_t* SkinStripFile(SkinStrip strip) { return kStripFiles[static_cast<size_t>(strip)]; }
 
 void LoadSkin() {
     const std::wstring folder = SkinFolder();
     for (size_t i = 0; i < g_lists.size(); ++i) {
-        if (!g_lists[i]) g_lists[i] = LoadStrip(folder + kStripFiles[i]);
+        if (!g_lists[i]) g_lists[i] = LoadStrip(folder + kStripFiles[i], 96);
     }
 }
 
 void ReleaseSkin() {
-    for (HIMAGELIST& list : g_lists) {
-        if (list) ::ImageList_Destroy(list);
-        list = nullptr;
-    }
+    auto release = [](StripLists& lists) {
+        for (HIMAGELIST& list : lists) {
+            if (list) ::ImageList_Destroy(list);
+            list = nullptr;
+        }
+    };
+    release(g_lists);
+    for (auto& [dpi, lists] : g_scaledLists) release(lists);
+    g_scaledLists.clear();
 }
 
 HIMAGELIST SkinImageList(SkinStrip strip) {
     size_t i = static_cast<size_t>(strip);
     return i < g_lists.size() ? g_lists[i] : nullptr;
+}
+
+HIMAGELIST SkinImageList(SkinStrip strip, int dpi) {
+    const size_t i = static_cast<size_t>(strip);
+    if (i >= g_lists.size() || !g_lists[i] || dpi == 96) return SkinImageList(strip);
+    HIMAGELIST& list = g_scaledLists[dpi][i];
+    if (!list) list = LoadStrip(SkinFolder() + kStripFiles[i], dpi);
+    return list;
 }
 
 HIMAGELIST CreateStripImageList(HBITMAP strip) {
@@ -66,9 +100,13 @@ HIMAGELIST CreateStripImageList(HBITMAP strip) {
     return list;
 }
 
-HBRUSH LoadBackgroundBrush(const std::wstring& path) {
+HBRUSH LoadBackgroundBrush(const std::wstring& path, int dpi) {
     win::unique_hbitmap bitmap(
         static_cast<HBITMAP>(::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+    if (bitmap && dpi != 96) {
+        win::unique_hbitmap scaled(CreateScaledBitmap(bitmap.get(), dpi));
+        if (scaled) bitmap = std::move(scaled);
+    }
     // The brush keeps its own copy of the pattern.
     return bitmap ? ::CreatePatternBrush(bitmap.get()) : nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "infra/win/handle.h"
+#include "shell/dpi.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ CTrayIcon::CTrayIcon(HWND window, const std::wstring& tip, UINT iconId) {
     data_.uID = iconId;
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data_.uCallbackMessage = kCallbackMessage;
-    data_.hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId));
+    LoadTrayIcon();
     lstrcpynW(data_.szTip, tip.c_str(), static_cast<int>(std::size(data_.szTip)));
     AddIcon();
 }
@@ -33,6 +34,14 @@ CTrayIcon::CTrayIcon(HWND window, const std::wstring& tip, UINT iconId) {
 CTrayIcon::~CTrayIcon() {
     RemoveIcon();
     UnsubclassWindow();
+}
+
+void CTrayIcon::LoadTrayIcon() {
+    const int side = SmallIconSize(MonitorDpi(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    icon_.reset(static_cast<HICON>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(data_.uID), IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
+    data_.hIcon = icon_ ? icon_.get() : ::LoadIconW(instance, MAKEINTRESOURCEW(data_.uID));
 }
 
 void CTrayIcon::AddIcon() { added_ = ::Shell_NotifyIconW(NIM_ADD, &data_) != FALSE || added_; }
@@ -52,8 +61,13 @@ LRESULT CTrayIcon::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (taskbarCreated_ && msg == taskbarCreated_) {
         added_ = false;
+        LoadTrayIcon();
         AddIcon();
         return 0;
+    }
+    if (msg == WM_DPICHANGED || msg == WM_DISPLAYCHANGE) {
+        LoadTrayIcon();
+        if (added_) ::Shell_NotifyIconW(NIM_MODIFY, &data_);
     }
     return CallDefault(msg, wp, lp);
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "infra/win/handle.h"
 #include "infra/win/window.h"
 
 class CTrayIcon : public win::CWindowBase {
@@ -28,10 +29,13 @@ protected:
 
 private:
     void ShowMenu();
+    // The program's icon at the small-icon size of the task bar's monitor.
+    void LoadTrayIcon();
 
     NOTIFYICONDATAW data_{};
     UINT taskbarCreated_ = 0;
     bool added_ = false;
+    win::unique_hicon icon_;
 };
 
 // The x of a menu opened at pt: kept when pt lies on a monitor, otherwise

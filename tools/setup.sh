@@ -15,6 +15,7 @@ PACKAGES=(
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix binutils-mingw-w64 mingw-w64-tools
   libz-mingw-w64-dev
   wine64 xvfb xdotool x11-utils imagemagick locales fonts-noto-cjk nsis unicode-data
+  xserver-xorg-core xserver-xorg-video-dummy
 )
 
 missing=()

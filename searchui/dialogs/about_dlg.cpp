@@ -8,13 +8,14 @@
 #include "searchui/dialogs/dialog_colors.h"
 #include "searchui/dialogs/dialog_services.h"
 #include "searchui/dialogs/dialogs_res.h"
+#include "shell/dpi.h"
 
 namespace {
 
 constexpr int kProgramIcon = 2;
-constexpr int kIconSize = 40;
-constexpr int kIconLeft = 30;
-constexpr int kIconTop = 30;
+constexpr int kIconSize96 = 40;
+constexpr int kIconLeft96 = 30;
+constexpr int kIconTop96 = 30;
 
 }  // namespace
 
@@ -27,14 +28,18 @@ bool CAboutDlg::OnInitDialog() {
     forum_.Attach(::GetDlgItem(hwnd_, IDC_AB_FORUM), L"论坛", ForumUrl());
     ::SetDlgItemTextW(hwnd_, IDC_AB_VERSION, AboutVersionText().c_str());
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-    icon_.reset(static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, kIconSize, kIconSize, 0)));
+    const int size = ScaleTo(kIconSize96, WindowDpi(hwnd_));
+    icon_.reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, size, size, 0)));
     return true;
 }
 
 void CAboutDlg::PaintIcon() {
     win::PaintScope paint(hwnd_);
-    if (icon_) ::DrawIconEx(paint.dc(), kIconLeft, kIconTop, icon_.get(), kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    const int dpi = WindowDpi(hwnd_);
+    const int size = ScaleTo(kIconSize96, dpi);
+    if (icon_)
+        ::DrawIconEx(paint.dc(), ScaleTo(kIconLeft96, dpi), ScaleTo(kIconTop96, dpi), icon_.get(), size, size, 0, nullptr,
+                     DI_NORMAL);
 }
 
 bool CAboutDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM, INT_PTR& result) {

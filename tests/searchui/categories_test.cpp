@@ -35,7 +35,7 @@ TEST(PopupRect, HangsUnderTheBoxWithAtMostNineRows) {
         int height;
     } cases[] = {{0, 0}, {1, 40}, {9, 360}, {12, 360}};
     for (const Case& c : cases) {
-        RECT r = PopupRect(box, c.rows);
+        RECT r = PopupRect(box, c.rows, 40, 4, RECT{0, 0, 1280, 1024});
         EXPECT_EQ(104, r.left);
         EXPECT_EQ(174, r.top);
         EXPECT_EQ(644, r.right - r.left);

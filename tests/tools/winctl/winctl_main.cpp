@@ -8,6 +8,10 @@
 //   winctl post <title> <msg> [wp] [lp]    post a message
 //   winctl send <title> <msg> [wp] [lp]    send a message, print its answer
 //   winctl rect <title>                    print "left top right bottom"
+//   winctl move <title> <x> <y>            move it (size and z-order kept)
+//   winctl monitors                        print each monitor as "left top
+//                                          right bottom" of its area, then
+//                                          of its work area, one a line
 //   winctl visible <title>                 print 1 or 0
 //   winctl focus <title>                   bring it to the foreground
 //   winctl settext <title> <control-id> <text>  set a child control's text
@@ -140,7 +144,8 @@ int Usage() {
                   L"       winctl childrect <title> <control-id>\n"
                   L"       winctl ownedrect <title> <class>\n"
                   L"       winctl paint <title> <class> [times]\n"
-                  L"       winctl trayicons | trayclick <icon-handle>\n"
+                  L"       winctl move <title> <x> <y>\n"
+                  L"       winctl monitors | trayicons | trayclick <icon-handle>\n"
                   L"       winctl run <program> <parameters>\n"
                   L"       winctl shortcut <csidl> <name> <target>\n");
     return 2;
@@ -196,6 +201,17 @@ int CreateShortcut(const wchar_t* csidl, const wchar_t* name, const wchar_t* tar
     return 0;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(monitor, &info)) return TRUE;
+    const RECT& m = info.rcMonitor;
+    const RECT& w = info.rcWork;
+    std::wprintf(L"%ld %ld %ld %ld %ld %ld %ld %ld\n", m.left, m.top, m.right, m.bottom, w.left, w.top, w.right,
+                 w.bottom);
+    return TRUE;
+}
+
 int Run(int argc, wchar_t** argv) {
     if (argc < 2) return Usage();
     const std::wstring command = argv[1];
@@ -203,6 +219,7 @@ int Run(int argc, wchar_t** argv) {
         ::EnumWindows(PrintTrayIconsOf, 0);
         return 0;
     }
+    if (command == L"monitors") return ::EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0) ? 0 : 1;
     if (argc < 3) return Usage();
     if (command == L"run") return RunProgram(argv[2], argc > 3 ? argv[3] : L"");
     if (command == L"shortcut") return argc < 5 ? Usage() : CreateShortcut(argv[2], argv[3], argv[4]);
@@ -227,6 +244,12 @@ int Run(int argc, wchar_t** argv) {
         if (!::SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &answer)) return 1;
         std::wprintf(L"%lld\n", static_cast<long long>(answer));
         return 0;
+    }
+    if (command == L"move") {
+        long long x = 0, y = 0;
+        if (argc < 5 || !ParseNumber(argv[3], x) || !ParseNumber(argv[4], y)) return Usage();
+        return hwnd && ::SetWindowPos(hwnd, nullptr, static_cast<int>(x), static_cast<int>(y), 0, 0,
+                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
     }
     if (command == L"settext") {
         long long id = 0;

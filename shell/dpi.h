@@ -1,0 +1,15 @@
+#pragma once
+// Display scale: the pixels per inch of the monitor a window or a point is
+// on. Newer systems answer per monitor; older ones (Windows 2000 to 8) have
+// one resolution for the whole screen, which is what they answer here.
+
+#include <windows.h>
+
+int WindowDpi(HWND window);
+int MonitorDpi(HMONITOR monitor);
+// A length given in 96-dpi pixels, at `dpi`.
+inline int ScaleTo(int length96, int dpi) { return ::MulDiv(length96, dpi, 96); }
+// A font size in points as pixels at `dpi`.
+inline float PointsToPixels(float points, int dpi) { return points * static_cast<float>(dpi) / 72.0f; }
+// The small icon size (tray, lists) at `dpi`.
+int SmallIconSize(int dpi);

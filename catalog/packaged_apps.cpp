@@ -154,6 +154,14 @@ int LookupPackagedApps(const std::wstring& keyword, bool prefix, std::vector<std
     return 0;
 }
 
+int ListPackagedApps(std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts) {
+    for (std::wstring& path : CPackagedApps::Instance().Paths()) {
+        usageCounts.push_back(UsageCount(path));
+        paths.push_back(std::move(path));
+    }
+    return 0;
+}
+
 std::wstring PackagedAppName(const std::wstring& path) {
     PackagedApp app;
     if (!IsAppsFolderPath(path) || !CPackagedApps::Instance().Find(path, app)) return {};

@@ -56,6 +56,8 @@ int RefreshPackagedApps(IAppsFolder& folder, const std::vector<ShortcutItem>& sh
 // the "software" database and, with `literal`, flags as Match gives them.
 int LookupPackagedApps(const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
                        std::vector<int32_t>& usageCounts, std::vector<char>* literal);
+// Every app with its usage count, for the list of most used programs.
+int ListPackagedApps(std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts);
 // The display name of an app's path; empty for any other path.
 std::wstring PackagedAppName(const std::wstring& path);
 // The icon of an app's path; null for any other path or when the shell has

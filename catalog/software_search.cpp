@@ -105,6 +105,8 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
 int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<SoftwareHit>& hits) {
     std::vector<std::wstring> paths;
     std::vector<int32_t> counts;
+    // Apps first: at equal scores the programs stay ahead of them.
+    ListPackagedApps(paths, counts);
     ranking.lookup(L".exe", false, paths, counts, nullptr);
     ScoreMap map;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -117,7 +119,7 @@ int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<Softwar
     }
     int taken = 0;
     for (auto it = map.rbegin(); it != map.rend() && taken < count; ++it, ++taken)
-        hits.push_back(SoftwareHit{ranking.rules.Describe(PathStem(it->second)), it->second});
+        hits.push_back(HitOf(ranking, it->second));
     return 0;
 }
 

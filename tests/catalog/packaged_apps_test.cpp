@@ -176,6 +176,14 @@ TEST_F(PackagedApps, OpensCountAsForOtherProgramsAndOutliveTheList) {
     folder_.result = -1;
     EXPECT_EQ(RefreshPackagedApps(folder_, {}), -1);
     EXPECT_EQ(targets(), (std::vector<std::wstring>{terminal, LowerKeepWide(tool)}));
+
+    // The most used programs, shown before anything is typed.
+    std::vector<SoftwareHit> top;
+    EXPECT_EQ(TopSoftware(2, top), 0);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].name, L"Windows Terminal");
+    EXPECT_EQ(top[0].target, terminal);
+    EXPECT_EQ(top[1].target, LowerKeepWide(tool));
 }
 
 TEST_F(PackagedApps, WithoutAnAppsFolderTheSearchIsAsBefore) {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "catalog/packaged_apps.h"
 #include "catalog/software_catalog.h"
 #include "catalog/software_index.h"
 #include "catalog/software_sources.h"
@@ -10,6 +11,7 @@
 int RebuildSoftwareCatalog() {
     std::vector<ShortcutItem> found;
     CollectShortcuts(found);
+    RefreshPackagedApps(SystemAppsFolder(), found);
     std::deque<ShortcutItem> items(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return CSoftwareCatalog::Instance().Rebuild(items);
 }

@@ -137,10 +137,10 @@ void CollectShortcuts(std::vector<ShortcutItem>& items) {
         if (IsAbsoluteFolder(folder)) CollectLinks(folder, links);
     }
     for (const std::wstring& link : links) {
-        std::wstring target, description;
-        ResolveShortcut(link, target, description);
+        std::wstring target, description, appId;
+        ResolveShortcut(link, target, description, &appId);
         std::wstring extension = LowerKeepWide(PathExtension(target));
         if (extension != L".exe" && extension != L".msc") continue;
-        items.push_back(ShortcutItem{target, ShortcutDisplayName(link)});
+        items.push_back(ShortcutItem{target, ShortcutDisplayName(link), appId});
     }
 }

@@ -82,6 +82,12 @@ int CSoftwareCatalog::RefreshProcesses() {
     return 0;
 }
 
+int CSoftwareCatalog::Catalogue(const std::wstring& path) {
+    Hold hold(lock_);
+    hashes_.insert(ElfHashWide(path));
+    return 0;
+}
+
 bool CSoftwareCatalog::IsCatalogued(const std::wstring& path) {
     Hold hold(lock_);
     return hashes_.count(ElfHashWide(path)) != 0;

@@ -32,6 +32,9 @@ public:
     int TakeEntries(std::vector<SoftwareEntry>& entries);
     int TakeFolders(std::vector<std::wstring>& folders);
     int RefreshProcesses();
+    // A program that no shortcut gives but the system lists as installed
+    // (an app of the Apps folder), by the path its searches return.
+    int Catalogue(const std::wstring& path);
     // The path must be folded already.
     bool IsCatalogued(const std::wstring& path);
     bool IsRunning(const std::wstring& name);

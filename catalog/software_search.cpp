@@ -3,6 +3,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "catalog/packaged_apps.h"
 #include "catalog/path_parts.h"
 #include "catalog/shell_folders.h"
 #include "catalog/software_catalog.h"
@@ -21,6 +22,11 @@ constexpr size_t kHitsForShellInsertion = 6;
 // Short ASCII names would match nearly everything as substrings.
 bool UsesPrefixMatch(const std::wstring& name) { return name.size() <= 2 && name[0] <= 0x7F; }
 
+SoftwareHit HitOf(const SoftwareRanking& ranking, const std::wstring& path) {
+    std::wstring app = PackagedAppName(path);
+    return SoftwareHit{app.empty() ? ranking.rules.Describe(PathStem(path)) : app, path};
+}
+
 void AddShellFolders(const std::wstring& keyword, std::vector<SoftwareHit>& hits) {
     std::vector<SoftwareHit> folders;
     if (FindShellFolders(keyword, folders) == 0) return;
@@ -34,6 +40,7 @@ SoftwareRanking DefaultSoftwareRanking() {
     return SoftwareRanking{CSoftwareCatalog::Instance(), CSoftwareRules::Instance(),
                            [](const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
                               std::vector<int32_t>& usageCounts, std::vector<char>* literal) {
+                               LookupPackagedApps(keyword, prefix, paths, usageCounts, literal);
                                return SearchCategoryUnranked(keyword, L"software", prefix, paths, usageCounts,
                                                              literal);
                            },
@@ -89,7 +96,7 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
         bool takeLiteral = b == pinyinMap.rend() || (a != map.rend() && a->first >= b->first);
         const std::wstring& path = takeLiteral ? (a++)->second : (b++)->second;
         if (!seen.insert(ElfHashWide(path)).second) continue;
-        hits.push_back(SoftwareHit{ranking.rules.Describe(PathStem(path)), path});
+        hits.push_back(HitOf(ranking, path));
     }
     AddShellFolders(trimmed, hits);
     return 0;
@@ -98,6 +105,8 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
 int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<SoftwareHit>& hits) {
     std::vector<std::wstring> paths;
     std::vector<int32_t> counts;
+    // Apps first: at equal scores the programs stay ahead of them.
+    ListPackagedApps(paths, counts);
     ranking.lookup(L".exe", false, paths, counts, nullptr);
     ScoreMap map;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -110,7 +119,7 @@ int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<Softwar
     }
     int taken = 0;
     for (auto it = map.rbegin(); it != map.rend() && taken < count; ++it, ++taken)
-        hits.push_back(SoftwareHit{ranking.rules.Describe(PathStem(it->second)), it->second});
+        hits.push_back(HitOf(ranking, it->second));
     return 0;
 }
 

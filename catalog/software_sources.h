@@ -4,13 +4,18 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/software_hit.h"
 
 struct ShortcutItem {
+    ShortcutItem(std::wstring target, std::wstring displayName, std::wstring appId = {})
+        : target(std::move(target)), displayName(std::move(displayName)), appId(std::move(appId)) {}
+
     std::wstring target;  // as the shell resolved it, not folded
     std::wstring displayName;
+    std::wstring appId;  // the link's own application id, mostly empty
 };
 
 constexpr int32_t kShortcutScore = -200000000;

@@ -1,5 +1,7 @@
 #include "searchui/icon_cache.h"
 
+#include "catalog/apps_folder.h"
+#include "catalog/packaged_apps.h"
 #include "catalog/shell_folders.h"
 #include "catalog/sysinfo/text.h"
 #include "infra/win/handle.h"
@@ -20,7 +22,7 @@ bool WrittenAt(const std::wstring& path, FILETIME& written) {
 
 HICON Extract(IconSource kind, const std::wstring& source) {
     switch (kind) {
-    case IconSource::Path: return AssociatedIcon(source);
+    case IconSource::Path: return IsAppsFolderPath(source) ? PackagedAppIcon(source) : AssociatedIcon(source);
     case IconSource::ShellFolder: return ShellFolderIcon(source);
     case IconSource::IconFile: return LoadIconFile(source);
     }
@@ -30,6 +32,7 @@ HICON Extract(IconSource kind, const std::wstring& source) {
 }  // namespace
 
 std::wstring PathIconKey(const std::wstring& path) {
+    if (IsAppsFolderPath(path)) return path;
     size_t dot = path.find_last_of(L".\\/");
     if (dot == std::wstring::npos || path[dot] != L'.' || dot + 1 == path.size()) return path;
     std::wstring extension = LowerKeepWide(path.substr(dot));

@@ -46,6 +46,6 @@ private:
 };
 
 // The key a path's icon is kept under: its extension (lowered), or the path
-// itself for kinds that can carry an icon of their own and for files
-// without an extension.
+// itself for kinds that can carry an icon of their own, for files without
+// an extension and for apps of the Apps folder.
 std::wstring PathIconKey(const std::wstring& path);

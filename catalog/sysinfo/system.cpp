@@ -2,18 +2,13 @@
 
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <propsys.h>
+#include <propkey.h>
 
+#include "infra/win/com_ptr.h"
 #include "infra/win/handle.h"
 
 namespace {
-
-template <typename T>
-struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr() {
-        if (p) p->Release();
-    }
-};
 
 bool AdjustPrivilege(const wchar_t* name, DWORD attributes) {
     win::unique_handle token;
@@ -29,22 +24,37 @@ bool AdjustPrivilege(const wchar_t* name, DWORD attributes) {
     return ok && ::GetLastError() == 0;
 }
 
+// Links of Windows 7 and later may carry an application id of their own;
+// older shells have no property store on a link and answer E_NOINTERFACE.
+std::wstring LinkAppId(IShellLinkW* link) {
+    win::com_ptr<IPropertyStore> store;
+    if (FAILED(link->QueryInterface(IID_IPropertyStore, store.put_void()))) return {};
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    std::wstring id;
+    if (SUCCEEDED(store->GetValue(PKEY_AppUserModel_ID, &value)) && value.vt == VT_LPWSTR && value.pwszVal)
+        id = value.pwszVal;
+    PropVariantClear(&value);
+    return id;
+}
+
 }  // namespace
 
-bool ResolveShortcut(const std::wstring& shortcut, std::wstring& target, std::wstring& description) {
-    ComPtr<IShellLinkW> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void**>(&link.p))))
+bool ResolveShortcut(const std::wstring& shortcut, std::wstring& target, std::wstring& description,
+                     std::wstring* appId) {
+    win::com_ptr<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())))
         return true;
-    ComPtr<IPersistFile> file;
-    if (FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p)))) return true;
-    if (SUCCEEDED(file.p->Load(shortcut.c_str(), 0))) {
+    win::com_ptr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.put_void()))) return true;
+    if (SUCCEEDED(file->Load(shortcut.c_str(), 0))) {
         wchar_t buf[MAX_PATH] = {};
-        link.p->GetPath(buf, MAX_PATH, nullptr, SLGP_UNCPRIORITY);
+        link->GetPath(buf, MAX_PATH, nullptr, SLGP_UNCPRIORITY);
         target = buf;
         wchar_t desc[MAX_PATH] = {};
-        link.p->GetDescription(desc, MAX_PATH);
+        link->GetDescription(desc, MAX_PATH);
         description = desc;
+        if (appId) *appId = LinkAppId(link.get());
     }
     return true;
 }

@@ -261,6 +261,18 @@ void NameTable::SetHidden(int table, int32_t id, bool hidden) {
     mark = static_cast<uint8_t>(hidden ? (mark | kHidden) : (mark & ~kHidden));
 }
 
+bool NameTable::StoredPriority(int32_t id, std::string_view path, int64_t& priority) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (int t = 0; t < kTables; ++t) {
+        int64_t row = FindRow(t, id);
+        if (row >= 0 && PathOf(static_cast<uint32_t>(row)) == path) {
+            priority = PriorityOf(static_cast<uint32_t>(row));
+            return true;
+        }
+    }
+    return false;
+}
+
 size_t NameTable::rows() const {
     std::lock_guard<std::mutex> hold(lock_);
     return rows_.size() - dead_;

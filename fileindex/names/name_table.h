@@ -59,6 +59,9 @@ public:
     // a stored row only grow.
     void SetPriority(int table, int32_t id, int64_t priority);
     void SetHidden(int table, int32_t id, bool hidden);
+    // The priority of the row of any table holding this full path (UTF-8,
+    // folded) under its id; false when no row holds it.
+    bool StoredPriority(int32_t id, std::string_view path, int64_t& priority) const;
 
     // The rows whose name is LIKE "keyword%" (prefix) or "%keyword%", the
     // keyword's "%" and "_" being wildcards; hidden rows only with

@@ -4,6 +4,7 @@
 
 #include "fileindex/names/like_pattern.h"
 #include "fileindex/names/name_scan.h"
+#include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/pinyin_match.h"
 #include "fileindex/store/sql_statement.h"
 #include "fileindex/names/top_rows.h"
@@ -53,7 +54,7 @@ void NameTable::Clear() {
     codec_.Clear();
     rows_.clear();
     marks_.clear();
-    readingLetters_.clear();
+    letters_.clear();
     bigPriorities_.clear();
     blocks_.clear();
     buckets_.assign(1024, kEmptyBucket);
@@ -85,7 +86,7 @@ void NameTable::Load(sqlite3* db) {
         loading_ = true;
         rows_.reserve(expected);
         marks_.reserve(expected);
-        readingLetters_.reserve(expected);
+        letters_.reserve(expected);
         Reindex(expected * 5 / 4 + 1024);
     }
     std::vector<NameRow> chunk;
@@ -146,7 +147,7 @@ void NameTable::AddLocked(const NameRow& row) {
     if (!split) mark |= kWholePath;
     rows_.push_back(stored);
     marks_.push_back(mark);
-    readingLetters_.push_back(ReadingLetters(ZeroEnded(names_, stored.name)));
+    letters_.push_back(LettersOf(ZeroEnded(names_, stored.name)));
     uint32_t at = static_cast<uint32_t>(rows_.size() - 1);
     SetPriorityOf(at, ArrivingPriority(row.table, row.id, row.priority));
     IndexRow(at);
@@ -209,13 +210,13 @@ size_t NameTable::rows() const {
 
 size_t NameTable::pinyinBytes() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return readingLetters_.capacity() * sizeof(uint16_t);
+    return letters_.capacity() * sizeof(RowLetters);
 }
 
 size_t NameTable::bytes() const {
     std::lock_guard<std::mutex> hold(lock_);
     return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
-           marks_.capacity() + readingLetters_.capacity() * sizeof(uint16_t) + buckets_.capacity() * sizeof(uint32_t) +
+           marks_.capacity() + letters_.capacity() * sizeof(RowLetters) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
            (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + moved_.capacity() * sizeof(uint32_t);
 }

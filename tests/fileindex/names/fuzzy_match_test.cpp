@@ -33,7 +33,9 @@ MatchGrade GradeOf(const Case& c) {
     RowLetters letters = LettersOf(c.name);
     MatchGrade grade = k.Grade(c.name);
     if (grade != kNone) {
-        if (!IsLiteralGrade(grade) || grade != k.LiteralGradeOf(c.name)) EXPECT_TRUE(k.MayMatch(letters)) << c.keyword;
+        if (!IsLiteralGrade(grade) || grade != k.LiteralGradeOf(c.name)) {
+            EXPECT_TRUE(k.MayMatch(letters)) << c.keyword;
+        }
         return grade;
     }
     if (!k.canSlip() || !k.Slips(c.name)) return kNone;

@@ -34,7 +34,8 @@ key() { timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windo
 type_keyword() {
   winctl settext quendo 1010 ""
   timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-  xdotool type --delay 60 "$1"
+  # xdotool cannot type Chinese into the Wine window: such keywords are set.
+  if LC_ALL=C grep -q '[^ -~]' <<<"$1"; then winctl settext quendo 1010 "$1"; else xdotool type --delay 60 "$1"; fi
   wait_for 10 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q -F 'begin OnEditings $1 $2|'" \
     || fail "typing $1 ran no search in $2"
   sleep 0.5
@@ -60,7 +61,7 @@ not_found() { grep -c -E "Type=ResultNotFound&SearchType=$1&InputText=$2(&|\$)" 
 finds_nothing() {  # keyword category
   local before; before=$(not_found "$2" "$1")
   type_keyword "$1" "$2"
-  wait_for 5 bash -c "[ \$(grep -c -E 'Type=ResultNotFound&SearchType=$2&InputText=$1(&|\\$)' '$work/records.txt') -gt $before ]" \
+  wait_for 5 bash -c "[ \$(grep -c -E 'Type=ResultNotFound&SearchType=$2&InputText=$1(&|\$)' '$work/records.txt') -gt $before ]" \
     || fail "$1 still found something in $2 with fuzzy_search=0"
 }
 opens() {  # keyword category want

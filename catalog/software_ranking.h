@@ -3,12 +3,14 @@
 // catalogue and the rule store passed in.
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "catalog/software_hit.h"
+#include "fileindex/names/match_grade.h"
 
 class CSoftwareCatalog;
 class CSoftwareRules;
@@ -17,26 +19,29 @@ class CSoftwareRules;
 // score is 64-bit so that a huge usage count cannot wrap round.
 using ScoreMap = std::multimap<int64_t, std::wstring>;
 
+// One score map per MatchGrade: at equal scores the better grade comes first.
+using GradedScores = std::array<ScoreMap, static_cast<size_t>(MatchGrade::kNone)>;
+
 // One query of the "software" database: full paths and their usage counts.
-// With `literal`, the keyword is matched as pinyin as well, and each path is
-// flagged 1 when its name holds the keyword itself, 0 when only its readings
-// spell it.
+// With `grades`, the keyword is matched in the forgiving ways the ranking's
+// settings allow, and each path gets its MatchGrade.
 using SoftwareLookup = std::function<int(const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
-                                         std::vector<int32_t>& usageCounts, std::vector<char>* literal)>;
+                                         std::vector<int32_t>& usageCounts, std::vector<char>* grades)>;
 
 struct SoftwareRanking {
     CSoftwareCatalog& catalog;
     CSoftwareRules& rules;
     SoftwareLookup lookup;
     bool pinyin = false;  // the setting "pinyin_search" at the time of the search
+    bool fuzzy = false;   // the setting "fuzzy_search" at the time of the search
 };
 
 // The process-wide catalogue and rule store over the "software" database.
 SoftwareRanking DefaultSoftwareRanking();
 
-// With pinyinOnly, the name is matched as pinyin as well and the rows only
-// its readings find are scored into that map.
+// With `graded`, the name is matched in every forgiving way and each row
+// is scored into the map of its grade.
 int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword,
-                 ScoreMap* pinyinOnly = nullptr);
+                 GradedScores* graded = nullptr);
 int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword, std::vector<SoftwareHit>& hits);
 int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<SoftwareHit>& hits);

@@ -6,6 +6,7 @@
 #include "catalog/path_parts.h"
 #include "catalog/software_sources.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/pinyin_match.h"
 #include "infra/data_folder.h"
 
@@ -225,6 +226,25 @@ void CSoftwareRules::ExpandKeywordByPinyin(const std::wstring& keyword, std::set
         for (const std::wstring& name : related) {
             if (names.size() == kMaxExpandedNames) return;
             names.insert(name);
+        }
+    }
+}
+
+void CSoftwareRules::ExpandKeywordForgiving(const std::wstring& keyword, bool pinyin, bool fuzzy, bool slips,
+                                            std::map<std::wstring, MatchGrade>& names) {
+    FuzzyKeyword forgiving;
+    if (!forgiving.Prepare(WideToUtf8(keyword), FuzzyKeyword::Modes{pinyin, fuzzy})) return;
+    if (slips ? !forgiving.canSlip() : !forgiving.forgiving()) return;
+    Hold hold(lock_);
+    for (const auto& [key, related] : relations_) {
+        std::string text = WideToUtf8(key);
+        if (forgiving.LiteralGradeOf(text) != MatchGrade::kNone) continue;
+        MatchGrade grade = slips ? (forgiving.Slips(text) ? MatchGrade::kSlip : MatchGrade::kNone) : forgiving.Grade(text);
+        if (grade == MatchGrade::kNone || (grade == MatchGrade::kPinyin && keyword.find(L' ') == std::wstring::npos))
+            continue;
+        for (const std::wstring& name : related) {
+            if (names.size() == kMaxExpandedNames) return;
+            names.emplace(name, grade);
         }
     }
 }

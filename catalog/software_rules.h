@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "fileindex/names/match_grade.h"
+
 // A search word relates to a handful of programs; a rule file that names more
 // is broken or hostile, and every expanded name costs a database lookup on
 // the window thread while the user types.
@@ -44,6 +46,13 @@ public:
     // The names whose relation keys (display names of shortcuts among them)
     // the keyword spells as pinyin, under the prefix rule of ExpandKeyword.
     void ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names);
+    // The names whose relation keys hold the keyword's words in any order
+    // or (with `fuzzy`) its initials, each with the grade of its key; with
+    // `slips`, instead the names whose keys hold it with one slip. Keys that
+    // hold the whole keyword as typed, or spell it by pinyin, are left to the
+    // two expansions above.
+    void ExpandKeywordForgiving(const std::wstring& keyword, bool pinyin, bool fuzzy, bool slips,
+                                std::map<std::wstring, MatchGrade>& names);
     void AddDescription(const std::wstring& name, const std::wstring& text);
     // Ignored when the pair is present or the key already has
     // kMaxNamesPerRelationKey names.

@@ -1,5 +1,7 @@
 #include "catalog/software_search.h"
 
+#include <array>
+#include <map>
 #include <set>
 #include <unordered_set>
 
@@ -34,26 +36,73 @@ void AddShellFolders(const std::wstring& keyword, std::vector<SoftwareHit>& hits
     hits.insert(at, folders.begin(), folders.end());
 }
 
+// Relation keys (display names of shortcuts among them) that hold the
+// keyword's words in any order or its initials; when nothing matched in any
+// way, the keys that hold it with one slip.
+void AddForgivingRelations(const SoftwareRanking& ranking, const std::wstring& keyword,
+                           const std::set<std::wstring>& names, GradedScores& graded) {
+    std::map<std::wstring, MatchGrade> related;
+    ranking.rules.ExpandKeywordForgiving(keyword, ranking.pinyin, ranking.fuzzy, false, related);
+    for (const auto& [name, grade] : related) {
+        if (!names.count(name)) ScoreMatches(ranking, graded[static_cast<size_t>(grade)], name, false);
+    }
+    ScoreMap& slips = graded[static_cast<size_t>(MatchGrade::kSlip)];
+    bool matched = false;
+    for (size_t g = 0; g < static_cast<size_t>(MatchGrade::kSlip); ++g) matched = matched || !graded[g].empty();
+    if (matched) {
+        slips.clear();
+        return;
+    }
+    if (!ranking.fuzzy) return;
+    related.clear();
+    ranking.rules.ExpandKeywordForgiving(keyword, ranking.pinyin, true, true, related);
+    for (const auto& [name, grade] : related) ScoreMatches(ranking, slips, name, false);
+}
+
+// Highest score first; at equal scores the better grade, and within a grade
+// the pair inserted last. A path comes once, with its best place.
+void AppendGraded(const SoftwareRanking& ranking, GradedScores& graded, std::vector<SoftwareHit>& hits) {
+    std::unordered_set<int32_t> seen;
+    std::array<ScoreMap::reverse_iterator, std::tuple_size<GradedScores>::value> next;
+    for (size_t g = 0; g < graded.size(); ++g) next[g] = graded[g].rbegin();
+    for (;;) {
+        size_t best = graded.size();
+        for (size_t g = 0; g < graded.size(); ++g) {
+            if (next[g] != graded[g].rend() && (best == graded.size() || next[g]->first > next[best]->first)) best = g;
+        }
+        if (best == graded.size()) return;
+        const std::wstring& path = (next[best]++)->second;
+        if (!seen.insert(ElfHashWide(path)).second) continue;
+        hits.push_back(HitOf(ranking, path));
+    }
+}
+
 }  // namespace
 
 SoftwareRanking DefaultSoftwareRanking() {
+    MatchModes modes = CurrentMatchModes();
     return SoftwareRanking{CSoftwareCatalog::Instance(), CSoftwareRules::Instance(),
-                           [](const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
-                              std::vector<int32_t>& usageCounts, std::vector<char>* literal) {
-                               LookupPackagedApps(keyword, prefix, paths, usageCounts, literal);
+                           [modes](const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
+                                   std::vector<int32_t>& usageCounts, std::vector<char>* grades) {
+                               // The apps come first: each is marked literal or by its readings.
+                               LookupPackagedApps(keyword, prefix, paths, usageCounts, grades);
+                               if (grades) {
+                                   for (char& grade : *grades)
+                                       grade = static_cast<char>(grade ? MatchGrade::kElsewhere : MatchGrade::kPinyin);
+                               }
                                return SearchCategoryUnranked(keyword, L"software", prefix, paths, usageCounts,
-                                                             literal);
+                                                             grades, modes);
                            },
-                           PinyinSearchOn()};
+                           modes.pinyin, modes.fuzzy};
 }
 
 int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword,
-                 ScoreMap* pinyinOnly) {
+                 GradedScores* graded) {
     if (name.empty()) return 0;
     std::vector<std::wstring> paths;
     std::vector<int32_t> counts;
-    std::vector<char> literal;
-    ranking.lookup(name, UsesPrefixMatch(name), paths, counts, pinyinOnly ? &literal : nullptr);
+    std::vector<char> grades;
+    ranking.lookup(name, UsesPrefixMatch(name), paths, counts, graded ? &grades : nullptr);
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::wstring& path = paths[i];
         const std::wstring stem = PathStem(path);
@@ -62,8 +111,8 @@ int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstri
         if (ranking.catalog.IsCatalogued(path)) score += 200;
         if (ranking.catalog.IsRunning(stem)) score += 200;
         if (ranking.rules.IsLaunched(stem)) score += 100;
-        bool byReadings = pinyinOnly && i < literal.size() && !literal[i];
-        (byReadings ? *pinyinOnly : map).emplace(score, path);
+        size_t grade = graded && i < grades.size() ? static_cast<unsigned char>(grades[i]) : graded ? graded->size() : 0;
+        (graded && grade < graded->size() ? (*graded)[grade] : map).emplace(score, path);
     }
     return 0;
 }
@@ -74,30 +123,21 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
     if (trimmed.empty()) return 0;
     std::set<std::wstring> names;
     ranking.rules.ExpandKeyword(trimmed, names);
-    ScoreMap map;
-    ScoreMap pinyinMap;  // what only the keyword's readings found
+    GradedScores graded;
+    ScoreMap& literal = graded[static_cast<size_t>(MatchGrade::kElsewhere)];
     for (const std::wstring& name : names) {
         bool isKeyword = name == trimmed;
-        ScoreMatches(ranking, map, name, isKeyword, isKeyword && ranking.pinyin ? &pinyinMap : nullptr);
+        ScoreMatches(ranking, literal, name, isKeyword, isKeyword ? &graded : nullptr);
     }
     if (ranking.pinyin) {
         std::set<std::wstring> spelt;
         ranking.rules.ExpandKeywordByPinyin(trimmed, spelt);
         for (const std::wstring& name : spelt) {
-            if (!names.count(name)) ScoreMatches(ranking, pinyinMap, name, false);
+            if (!names.count(name)) ScoreMatches(ranking, graded[static_cast<size_t>(MatchGrade::kPinyin)], name, false);
         }
     }
-    // Highest score first; at equal scores literal matches first, and
-    // within each map the pair inserted last.
-    std::unordered_set<int32_t> seen;
-    auto a = map.rbegin();
-    auto b = pinyinMap.rbegin();
-    while (a != map.rend() || b != pinyinMap.rend()) {
-        bool takeLiteral = b == pinyinMap.rend() || (a != map.rend() && a->first >= b->first);
-        const std::wstring& path = takeLiteral ? (a++)->second : (b++)->second;
-        if (!seen.insert(ElfHashWide(path)).second) continue;
-        hits.push_back(HitOf(ranking, path));
-    }
+    AddForgivingRelations(ranking, trimmed, names, graded);
+    AppendGraded(ranking, graded, hits);
     AddShellFolders(trimmed, hits);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "fileindex/index_search.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
+#include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/pinyin_match.h"
 #include "infra/diag_log.h"
 #include "shell/client_info.h"
@@ -82,13 +84,43 @@ int SearchIndex(sqlite3* db, const std::wstring& keyword, bool showHidden, bool 
     return 0;
 }
 
+MatchModes CurrentMatchModes() { return MatchModes{PinyinSearchOn(), FuzzySearchOn()}; }
+
+int SearchIndexGraded(sqlite3* db, const std::wstring& keyword, bool showHidden, bool prefix, MatchModes modes,
+                      std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts, std::vector<char>& grades) {
+    condition_dump& dump = ScanDump();
+    if (dump.enabled()) dump.send(L"type=searchrecord|begin transaction|keyword=" + keyword);
+    NameTable* names = CFileIndex::Instance().Names(db);
+    if (!db || !names) return -1;
+    std::string key = WideToUtf8(keyword);
+    // A prefix search (one letter typed) keeps to the keyword and its readings.
+    FuzzyKeyword fuzzy;
+    bool forgiving = !prefix && fuzzy.Prepare(key, FuzzyKeyword::Modes{modes.pinyin, modes.fuzzy});
+    PinyinKeyword pinyin;
+    bool byReadings = !forgiving && modes.pinyin && pinyin.Prepare(key);
+    std::vector<NameHit> rows = names->Find(key, prefix, showHidden, kRowsPerTable, byReadings ? &pinyin : nullptr,
+                                            forgiving ? &fuzzy : nullptr);
+    size_t first = paths.size();
+    for (const auto& row : rows) {
+        KeepExisting(Utf8ToWide(row.path), static_cast<int32_t>(row.priority >> 32), paths, usageCounts);
+        grades.resize(paths.size(), static_cast<char>(row.grade));
+    }
+    DumpResults(std::vector<std::wstring>(paths.begin() + static_cast<ptrdiff_t>(first), paths.end()));
+    return 0;
+}
+
 int SearchCategoryUnranked(const std::wstring& keyword, const std::wstring& category, bool prefix,
                            std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts,
-                           std::vector<char>* literal) {
+                           std::vector<char>* grades, MatchModes modes) {
     std::wstring k = keyword;
     TrimSpaces(k);
     if (k.empty()) return 0;
-    SearchIndex(CFileIndex::Instance().Database(category), k, ShowHiddenSetting(), prefix, paths, usageCounts, literal);
+    sqlite3* db = CFileIndex::Instance().Database(category);
+    if (grades) {
+        SearchIndexGraded(db, k, ShowHiddenSetting(), prefix, modes, paths, usageCounts, *grades);
+    } else {
+        SearchIndex(db, k, ShowHiddenSetting(), prefix, paths, usageCounts);
+    }
     return 0;
 }
 
@@ -99,25 +131,30 @@ int SearchCategory(const std::wstring& keyword, const std::wstring& category, st
     bool prefix = k.size() == 1 && k[0] < 128 && k[0] != L'.';
     std::vector<std::wstring> found;
     std::vector<int32_t> usage;
-    std::vector<char> literal;
+    std::vector<char> grades;
     CFileIndex& index = CFileIndex::Instance();
-    if (SearchIndex(index.Database(category), k, ShowHiddenSetting(), prefix, found, usage,
-                    PinyinSearchOn() ? &literal : nullptr) != 0)
+    if (SearchIndexGraded(index.Database(category), k, ShowHiddenSetting(), prefix, CurrentMatchModes(), found, usage,
+                          grades) != 0)
         return 0;
-    literal.resize(found.size(), 1);
     // Equal keys keep their arrival order; read backwards, the last comes
-    // first. Pinyin-only matches rank in a map of their own, which yields
-    // to the literal one at equal keys.
-    std::multimap<int64_t, std::wstring> ranked[2];
+    // first. Each grade ranks in a map of its own, and at equal keys the
+    // better grade's map gives way first.
+    constexpr size_t kGrades = static_cast<size_t>(MatchGrade::kNone);
+    std::multimap<int64_t, std::wstring> ranked[kGrades];
     for (size_t i = 0; i < found.size(); ++i) {
         int64_t key = int64_t{usage[i]} * 1000 + index.FolderBonus(found[i]);
-        ranked[literal[i] ? 0 : 1].emplace(key, std::move(found[i]));
+        size_t grade = std::min(static_cast<size_t>(static_cast<unsigned char>(grades[i])), kGrades - 1);
+        ranked[grade].emplace(key, std::move(found[i]));
     }
-    auto a = ranked[0].rbegin();
-    auto b = ranked[1].rbegin();
-    while (a != ranked[0].rend() || b != ranked[1].rend()) {
-        bool takeLiteral = b == ranked[1].rend() || (a != ranked[0].rend() && a->first >= b->first);
-        paths.push_back(takeLiteral ? (a++)->second : (b++)->second);
+    std::multimap<int64_t, std::wstring>::reverse_iterator next[kGrades];
+    for (size_t g = 0; g < kGrades; ++g) next[g] = ranked[g].rbegin();
+    for (;;) {
+        size_t best = kGrades;
+        for (size_t g = 0; g < kGrades; ++g) {
+            if (next[g] != ranked[g].rend() && (best == kGrades || next[g]->first > next[best]->first)) best = g;
+        }
+        if (best == kGrades) break;
+        paths.push_back((next[best]++)->second);
     }
     return 0;
 }

@@ -51,4 +51,5 @@ void ResetSettingsToDefaults() {
     WriteSettingString(L"DefaultSearchEngine", L"baidu");
     WriteSettingInt(L"ShowHistory", 0);
     WriteSettingInt(L"pinyin_search", 1);
+    WriteSettingInt(L"fuzzy_search", 1);
 }

@@ -110,3 +110,5 @@ void WriteSettingString(const wchar_t* key, const std::wstring& value) {
 }
 
 bool PinyinSearchOn() { return ReadSettingInt(L"pinyin_search", 1) == 1; }
+
+bool FuzzySearchOn() { return ReadSettingInt(L"fuzzy_search", 1) == 1; }

@@ -17,3 +17,7 @@ void WriteSettingString(const wchar_t* key, const std::wstring& value);
 // "pinyin_search": typed Latin letters also find Chinese names by their
 // readings while the key holds 1. Absent means on.
 bool PinyinSearchOn();
+// "fuzzy_search": keywords also match the initials of Latin words and, when
+// nothing else matched, names one slip of a finger away, while the key holds
+// 1. Absent means on. Words in any order do not depend on it.
+bool FuzzySearchOn();

@@ -41,7 +41,7 @@ struct NameTable::Growth {
     uint64_t generation = 0;
     std::vector<Row> rows;
     std::vector<uint8_t> marks;
-    std::vector<uint16_t> letters;
+    std::vector<RowLetters> letters;
     std::string names;
     std::string folders;
     std::vector<uint32_t> buckets;
@@ -87,7 +87,7 @@ void NameTable::GrowFor(const std::vector<NameRow>& rows) {
     if (generation_ != growth.generation) return;
     MoveInto(rows_, growth.rows);
     MoveInto(marks_, growth.marks);
-    MoveInto(readingLetters_, growth.letters);
+    MoveInto(letters_, growth.letters);
     MoveInto(names_, growth.names);
     MoveInto(folders_, growth.folders);
     if (bucketCapacity > bucketsTaken_) {

@@ -29,7 +29,7 @@ struct NameTable::Renumbered {
     std::string names;
     std::vector<Row> rows;
     std::vector<uint8_t> marks;
-    std::vector<uint16_t> letters;
+    std::vector<RowLetters> letters;
     std::unordered_map<uint32_t, int64_t> big;
     std::vector<uint32_t> buckets;
     std::vector<uint32_t> moved;
@@ -178,7 +178,7 @@ void NameTable::RebuildOrder() {
             next.names.push_back('\0');
             next.rows.push_back(row);
             next.marks.push_back(0);
-            next.letters.push_back(readingLetters_[old]);
+            next.letters.push_back(letters_[old]);
             TakeOver(next, static_cast<uint32_t>(k), old);
         }
     }
@@ -247,7 +247,7 @@ void NameTable::Install(Renumbered& next, uint32_t end) {
         next.names.push_back('\0');
         next.rows.push_back(row);
         next.marks.push_back(marks_[old]);
-        next.letters.push_back(readingLetters_[old]);
+        next.letters.push_back(letters_[old]);
         int64_t priority = PriorityOf(old);
         PutPriority(next.rows, k, priority, next.big);
         NoteBlock(next.blocks, next.marks[k] & kTableBits, k, priority);
@@ -271,7 +271,7 @@ void NameTable::Adopt(Renumbered& next, uint32_t ordered) {
     names_.swap(next.names);
     rows_.swap(next.rows);
     marks_.swap(next.marks);
-    readingLetters_.swap(next.letters);
+    letters_.swap(next.letters);
     bigPriorities_.swap(next.big);
     moved_.swap(next.moved);
     tableStart_ = next.tableStart;
@@ -314,7 +314,7 @@ void NameTable::CompactIfSparse() {
         if (marks_[i] & kMoved) next.moved.push_back(k);
         next.rows.push_back(row);
         next.marks.push_back(marks_[i]);
-        next.letters.push_back(readingLetters_[i]);
+        next.letters.push_back(letters_[i]);
         NoteBlock(next.blocks, marks_[i] & kTableBits, k, PriorityOf(i));
     }
     for (int t = 0; t <= kTables; ++t) {

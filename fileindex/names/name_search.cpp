@@ -1,5 +1,5 @@
 // The searches of the names in memory: the keyword under LIKE, then its
-// readings. Each table's ordered rows are read from the highest priority
+// readings or every forgiving way, then its slips. Each table's ordered rows are read from the highest priority
 // down, in place, and the reading stops once the table holds its rows: a
 // keyword many names hold is answered from the first few hundred. The rows
 // stored or raised since the order was made are read in full.
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/like_pattern.h"
 #include "fileindex/names/name_scan.h"
 #include "fileindex/names/name_table.h"
@@ -27,10 +28,11 @@ struct NameTable::Search {
     bool showHidden;
     size_t perTable;
     const PinyinKeyword* pinyin;
+    const FuzzyKeyword* fuzzy;
     std::string pattern;           // the LIKE pattern, for keywords with wildcards
     std::vector<TopRows> picks;    // literal matches, per table
-    std::vector<bool> literal;     // the rows matched literally, when pinyin follows
-    std::vector<TopRows> spelt;    // matches of the readings only, per table
+    std::vector<bool> literal;     // the rows matched literally, when another pass follows
+    std::vector<TopRows> spelt;    // matches of the other passes only, per table
     std::vector<std::vector<uint32_t>> literalRows;  // the literal picks, best first
 };
 
@@ -101,7 +103,7 @@ void NameTable::FindLiteral(Search& s) const {
     auto offer = [&](uint32_t i) {
         if (!Visible(i, s.showHidden)) return;
         s.picks[marks_[i] & kTableBits].Offer(i, PriorityOf(i), rows_[i].stored);
-        if (s.pinyin) s.literal[i] = true;
+        if (!s.literal.empty()) s.literal[i] = true;
     };
     // The first matches met in a table's order are its best.
     for (size_t t = 0; t < kTables && s.perTable > 0; ++t) {
@@ -139,9 +141,9 @@ void NameTable::FindLiteral(Search& s) const {
 // A row enters only above the last literal row of a full table (which wins
 // ties) and above the rows it already holds, so that most rows are turned
 // away by their priority before any matching; in a table's order the first
-// such row ends its reading.
-void NameTable::FindPinyin(Search& s) const {
-    const PinyinKeyword& pinyin = *s.pinyin;
+// such row ends its reading. `may` tests the row's letters, `match` its name.
+template <typename May, typename Match>
+void NameTable::FindSpelt(Search& s, May may, Match match) const {
     std::vector<int64_t> above(kTables, INT64_MIN);
     std::vector<bool> bounded(kTables, false);
     for (size_t t = 0; t < kTables; ++t) {
@@ -149,12 +151,12 @@ void NameTable::FindPinyin(Search& s) const {
         if (bounded[t]) above[t] = PriorityOf(s.literalRows[t].back());
     }
     auto spell = [&](uint32_t i, int64_t priority) {
-        if (!s.literal[i] && pinyin.Matches(ZeroEnded(names_, rows_[i].name), s.prefix))
+        if (!s.literal[i] && match(ZeroEnded(names_, rows_[i].name)))
             s.spelt[marks_[i] & kTableBits].Offer(i, priority, rows_[i].stored);
     };
     // Whether a row could still enter, for rows out of order.
     auto spellAny = [&](uint32_t i) {
-        if (!pinyin.MayMatch(readingLetters_[i]) || !Visible(i, s.showHidden)) return;
+        if (!may(letters_[i]) || !Visible(i, s.showHidden)) return;
         size_t t = marks_[i] & kTableBits;
         int64_t priority = PriorityOf(i);
         if ((!bounded[t] || priority > above[t]) && s.spelt[t].MayTake(priority, rows_[i].stored)) spell(i, priority);
@@ -162,7 +164,7 @@ void NameTable::FindPinyin(Search& s) const {
     s.spelt.assign(kTables, TopRows(s.perTable));
     for (size_t t = 0; t < kTables; ++t) {
         for (uint32_t i = tableStart_[t]; i < tableStart_[t + 1]; ++i) {
-            if (!pinyin.MayMatch(readingLetters_[i]) || (marks_[i] & kMoved) || !Visible(i, s.showHidden)) continue;
+            if (!may(letters_[i]) || (marks_[i] & kMoved) || !Visible(i, s.showHidden)) continue;
             int64_t priority = PriorityOf(i);
             if ((bounded[t] && priority <= above[t]) || !s.spelt[t].MayTake(priority, rows_[i].stored)) break;
             spell(i, priority);
@@ -186,31 +188,72 @@ void NameTable::FindPinyin(Search& s) const {
     for (uint32_t row : moved_) spellAny(row);
 }
 
+void NameTable::FindOthers(Search& s) const {
+    if (s.fuzzy) {
+        const FuzzyKeyword& fuzzy = *s.fuzzy;
+        if (fuzzy.forgiving()) {
+            FindSpelt(s, [&](const RowLetters& l) { return fuzzy.MayMatch(l); },
+                      [&](std::string_view name) { return fuzzy.Grade(name) != MatchGrade::kNone; });
+        }
+        // Slips only where nothing else matched, in any table.
+        bool any = false;
+        for (size_t t = 0; t < kTables; ++t) any = any || !s.literalRows[t].empty() || (!s.spelt.empty() && s.spelt[t].size() > 0);
+        if (!any && fuzzy.canSlip()) {
+            FindSpelt(s, [&](const RowLetters& l) { return fuzzy.MaySlip(l); },
+                      [&](std::string_view name) { return fuzzy.Slips(name); });
+        }
+        return;
+    }
+    const PinyinKeyword& pinyin = *s.pinyin;
+    FindSpelt(s, [&](const RowLetters& l) { return pinyin.MayMatch(l.readings); },
+              [&](std::string_view name) { return pinyin.Matches(name, s.prefix); });
+}
+
+MatchGrade NameTable::GradeOf(const Search& s, uint32_t row, bool literal) const {
+    std::string_view name = ZeroEnded(names_, rows_[row].name);
+    if (!s.fuzzy) return literal ? MatchGrade::kElsewhere : MatchGrade::kPinyin;
+    if (literal) return std::min(s.fuzzy->LiteralGradeOf(name), MatchGrade::kElsewhere);
+    MatchGrade grade = s.fuzzy->Grade(name);
+    return grade == MatchGrade::kNone ? MatchGrade::kSlip : grade;
+}
+
 std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
-                                     const PinyinKeyword* pinyin) {
-    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, {}, {}, {}, {}, {}};
+                                     const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
+    if (fuzzy && prefix) fuzzy = nullptr;
+    if (fuzzy) pinyin = nullptr;
+    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}};
     s.pattern = prefix ? s.key + "%" : "%" + s.key + "%";
+    const bool others = pinyin || fuzzy;
     std::vector<NameHit> hits;
     bool stale = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         s.picks.assign(kTables, TopRows(perTable));
-        if (pinyin) s.literal.assign(rows_.size(), false);
+        if (others) s.literal.assign(rows_.size(), false);
         FindLiteral(s);
         for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
-        // Rows only the readings find are picked apart and merged in after:
-        // at equal priority the literal row comes first.
-        if (pinyin) FindPinyin(s);
+        // Rows only the other passes find are picked apart and merged in
+        // after: at equal priority the better grade comes first, and the
+        // literal row before any other.
+        if (others) FindOthers(s);
         for (size_t t = 0; t < kTables; ++t) {
-            const std::vector<uint32_t>& a = s.literalRows[t];
-            std::vector<uint32_t> b = pinyin ? s.spelt[t].Sorted() : std::vector<uint32_t>();
-            size_t i = 0;
-            size_t j = 0;
-            while ((i < a.size() || j < b.size()) && i + j < perTable) {
-                bool takeLiteral = j == b.size() || (i < a.size() && PriorityOf(a[i]) >= PriorityOf(b[j]));
-                uint32_t row = takeLiteral ? a[i++] : b[j++];
-                hits.push_back(
-                    NameHit{marks_[row] & kTableBits, rows_[row].id, PriorityOf(row), PathOf(row), takeLiteral});
+            struct Pick {
+                uint32_t row;
+                int64_t priority;
+                MatchGrade grade;
+            };
+            std::vector<Pick> picks;
+            for (uint32_t row : s.literalRows[t]) picks.push_back(Pick{row, PriorityOf(row), GradeOf(s, row, true)});
+            if (others && !s.spelt.empty()) {
+                for (uint32_t row : s.spelt[t].Sorted()) picks.push_back(Pick{row, PriorityOf(row), GradeOf(s, row, false)});
+            }
+            std::stable_sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) {
+                return a.priority != b.priority ? a.priority > b.priority : a.grade < b.grade;
+            });
+            if (picks.size() > perTable) picks.resize(perTable);
+            for (const Pick& p : picks) {
+                hits.push_back(NameHit{marks_[p.row] & kTableBits, rows_[p.row].id, p.priority, PathOf(p.row),
+                                       IsLiteralGrade(p.grade), p.grade});
             }
         }
         stale = OrderIsStale();

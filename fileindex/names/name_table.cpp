@@ -5,6 +5,7 @@
 
 #include "fileindex/names/like_pattern.h"
 #include "fileindex/names/name_scan.h"
+#include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/pinyin_match.h"
 #include "fileindex/store/sql_statement.h"
 #include "fileindex/names/top_rows.h"
@@ -68,7 +69,7 @@ void NameTable::Clear() {
     codec_ = FolderCodec();
     Release(rows_);
     Release(marks_);
-    Release(readingLetters_);
+    Release(letters_);
     Release(bigPriorities_);
     Release(blocks_);
     Release(buckets_);
@@ -102,7 +103,7 @@ void NameTable::Load(sqlite3* db) {
             loading_ = true;
             rows_.reserve(expected);
             marks_.reserve(expected);
-            readingLetters_.reserve(expected);
+            letters_.reserve(expected);
             Reindex(expected * 5 / 4 + 1024);
         }
         std::vector<NameRow> chunk;
@@ -164,7 +165,7 @@ void NameTable::CutBack(const Extent& before) {
     for (size_t at = before.rows; at <= rows_.size(); ++at) bigPriorities_.erase(static_cast<uint32_t>(at));
     rows_.resize(before.rows);
     marks_.resize(before.rows);
-    readingLetters_.resize(before.rows);
+    letters_.resize(before.rows);
     names_.resize(before.names);
     folders_.resize(before.folders);
     nextStored_ = before.stored;
@@ -199,7 +200,7 @@ void NameTable::AddLocked(const NameRow& row) {
     if (!split) mark |= kWholePath;
     rows_.push_back(stored);
     marks_.push_back(mark);
-    readingLetters_.push_back(ReadingLetters(ZeroEnded(names_, stored.name)));
+    letters_.push_back(LettersOf(ZeroEnded(names_, stored.name)));
     uint32_t at = static_cast<uint32_t>(rows_.size() - 1);
     SetPriorityOf(at, ArrivingPriority(row.table, row.id, row.priority));
     IndexRow(at);
@@ -280,13 +281,13 @@ size_t NameTable::rows() const {
 
 size_t NameTable::pinyinBytes() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return readingLetters_.capacity() * sizeof(uint16_t);
+    return letters_.capacity() * sizeof(RowLetters);
 }
 
 size_t NameTable::bytes() const {
     std::lock_guard<std::mutex> hold(lock_);
     return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
-           marks_.capacity() + readingLetters_.capacity() * sizeof(uint16_t) + buckets_.capacity() * sizeof(uint32_t) +
+           marks_.capacity() + letters_.capacity() * sizeof(RowLetters) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
            (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + moved_.capacity() * sizeof(uint32_t);
 }

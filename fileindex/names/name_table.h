@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "fileindex/names/folder_codec.h"
+#include "fileindex/names/match_grade.h"
+#include "fileindex/names/row_letters.h"
 
+class FuzzyKeyword;
 class PinyinKeyword;
 
 struct NameHit {
@@ -25,6 +28,7 @@ struct NameHit {
     int64_t priority;
     std::string path;  // the fullpath column, UTF-8
     bool literal = true;  // the name holds the keyword, not only its readings
+    MatchGrade grade = MatchGrade::kElsewhere;
 };
 
 // A row as the database stored it.
@@ -70,11 +74,14 @@ public:
     // order.
     // With `pinyin`, names whose readings spell it match as well; in each
     // table they come after the literal matches of equal priority.
+    // With `fuzzy` (not for prefix searches), every forgiving way of it
+    // instead, and when nothing matched in any table, the slips; each hit
+    // carries its grade, and at equal priority the better grade comes first.
     // Once many rows were stored or raised since the rows were last put in
     // order of priority, the search has them put in order again on a
     // thread of its own.
     std::vector<NameHit> Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
-                              const PinyinKeyword* pinyin = nullptr);
+                              const PinyinKeyword* pinyin = nullptr, const FuzzyKeyword* fuzzy = nullptr);
     // Puts every row in order now, waiting for an ordering under way: for
     // tests and benchmarks, from one thread.
     void SettleOrder();
@@ -82,7 +89,8 @@ public:
     size_t rows() const;
     // Memory held, for the benchmark's figures.
     size_t bytes() const;
-    // Of that, what pinyin matching needs: one letter mask a row.
+    // Of that, what the quick tests of pinyin and forgiving matching need:
+    // the letter masks of a row.
     size_t pinyinBytes() const;
 
 private:
@@ -160,7 +168,10 @@ private:
     template <typename Accept>
     void Collect(const Search& search, uint32_t from, uint32_t to, Accept accept) const;
     void FindLiteral(Search& search) const;
-    void FindPinyin(Search& search) const;
+    template <typename May, typename Match>
+    void FindSpelt(Search& search, May may, Match match) const;
+    void FindOthers(Search& search) const;
+    MatchGrade GradeOf(const Search& search, uint32_t row, bool literal) const;
     bool NameHolds(uint32_t row, const Search& search) const;
     bool Visible(uint32_t row, bool showHidden) const;
     uint32_t RowAt(uint32_t from, size_t at) const;
@@ -193,7 +204,7 @@ private:
     FolderCodec codec_;
     std::vector<Row> rows_;
     std::vector<uint8_t> marks_;
-    std::vector<uint16_t> readingLetters_;  // per row, for pinyin matching: 0 for names without Chinese
+    std::vector<RowLetters> letters_;
     std::unordered_map<uint32_t, int64_t> bigPriorities_;
     std::vector<uint32_t> buckets_;
     size_t bucketsTaken_ = 0;  // living and removed entries

@@ -22,6 +22,7 @@ constexpr CheckBoxSetting kCheckBoxes[] = {
     {IDC_OPT_HIDDENFILES, L"SearchHideFile", 0},
     {IDC_OPT_HISTORY, L"ShowHistory", 0},
     {IDC_OPT_PINYIN, L"pinyin_search", 1},
+    {IDC_OPT_FUZZY, L"fuzzy_search", 1},
 };
 
 const CheckBoxSetting* CheckBoxOf(int id) {

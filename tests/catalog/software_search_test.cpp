@@ -26,18 +26,21 @@ protected:
     SoftwareRanking ranking() {
         return SoftwareRanking{catalog_, rules_,
                                [this](const std::wstring& name, bool prefix, std::vector<std::wstring>& paths,
-                                      std::vector<int32_t>& counts, std::vector<char>* literal) {
+                                      std::vector<int32_t>& counts, std::vector<char>* grades) {
                                    queries_.emplace_back(name, prefix);
-                                   if (literal) pinyinQueries_.push_back(name);
+                                   bool spell = grades && pinyin_;
+                                   if (spell) pinyinQueries_.push_back(name);
                                    for (const Row& row : rows_[name]) {
-                                       if (row.byReadings && !literal) continue;
+                                       if (row.byReadings && !spell) continue;
                                        paths.push_back(row.path);
                                        counts.push_back(row.uses);
-                                       if (literal) literal->push_back(row.byReadings ? 0 : 1);
+                                       if (grades)
+                                           grades->push_back(static_cast<char>(row.byReadings ? MatchGrade::kPinyin
+                                                                                              : MatchGrade::kElsewhere));
                                    }
                                    return 0;
                                },
-                               pinyin_};
+                               pinyin_, fuzzy_};
     }
     std::vector<SoftwareHit> Search(const std::wstring& keyword) {
         std::vector<SoftwareHit> hits;
@@ -65,6 +68,7 @@ protected:
     std::vector<std::pair<std::wstring, bool>> queries_;
     std::vector<std::wstring> pinyinQueries_;
     bool pinyin_ = false;
+    bool fuzzy_ = false;
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 # the time of every OnEditings (search plus list refill) taken from the
 # diagnostic log's begin/end records. Literal keywords are typed with pinyin
 # search off (as before it existed) and on, pinyin keywords of 1 to 8 letters
-# with it on. Prints the median, the 95th percentile and the maximum per
-# category.
+# with it on; then, with "fuzzy_search" on as well, keywords of several words
+# in any order, initials of the names' words and keywords with one slip.
+# Prints the median, the 95th percentile and the maximum per category and
+# kind of keyword.
 #   tests/searchui/typing_bench.sh <build folder> [rows] [loading] [files]
 # With "loading" the typing starts as soon as the window is up, while the
 # names are still being read into memory; the log's load records show when
@@ -43,9 +45,9 @@ files=${with_files:+$WINEPREFIX/drive_c}
 rm -rf "$WINEPREFIX/drive_c/users/bench"
 python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc chinese $files
 python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe chinese $files
-write_ini() {  # category pinyin_search
-  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nlast_scan_timestamp=%s\r\n' \
-    "$1" "$2" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
+write_ini() {  # category pinyin_search [fuzzy_search]
+  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nfuzzy_search=%s\r\nlast_scan_timestamp=%s\r\n' \
+    "$1" "$2" "${3:-0}" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 }
 write_ini document 0
 
@@ -66,6 +68,11 @@ fi
 literal_words="report data music photo setup player backup travel"
 # Readings of the Chinese words of the names: whole, initials and mixed.
 pinyin_words="baogao sj yinyue zhaopian xiangmu yinyuehu hetong lvyou"
+# Several words in any order (typed with their spaces), initials of the
+# names' words, and one slip (a letter missing, added, changed or swapped).
+several_words="data+report music+2024 plan+budget budget+report tool+game photo+album"
+initials_words="rd mp2 bp pe1 sd3 tg rd1d vp"
+slip_words="reprot buget musci plyer travle setpu invioce archiev"
 # With each whole keyword in the box the list's paint is timed from outside:
 # three repaints of the pop-up, each waited for (winctl paint).
 paints=$state/paints-$$
@@ -73,6 +80,7 @@ paints=$state/paints-$$
 type_words() {  # words category
   xdotool windowfocus "$win"
   for w in $1; do
+    w=${w//+/ }
     xdotool type --delay 150 "$w"
     sleep 0.3
     winctl paint quendo '#32770' 3 | sed "s/^/$2 /" >>"$paints"
@@ -98,12 +106,24 @@ phase doc_before "$literal_words"
 write_ini document 1
 phase doc_literal "$literal_words"
 phase doc_pinyin "$pinyin_words"
+write_ini document 1 1
+phase doc_words "$several_words"
+phase doc_initials "$initials_words"
+phase doc_slip "$slip_words"
+phase doc_pinyin2 "$pinyin_words"
+phase doc_literal2 "$literal_words"
 category_button 475
 write_ini software 0
 phase sw_before "$literal_words"
 write_ini software 1
 phase sw_literal "$literal_words"
 phase sw_pinyin "$pinyin_words"
+write_ini software 1 1
+phase sw_words "$several_words"
+phase sw_initials "$initials_words"
+phase sw_slip "$slip_words"
+phase sw_pinyin2 "$pinyin_words"
+phase sw_literal2 "$literal_words"
 
 # Durations of OnEditings, with "refill" of OnEditings less its search, with
 # "search" of the search alone.
@@ -159,6 +179,16 @@ by_length "software pinyin keywords    " "$sw_pinyin" software
 figures "software pinyin, search only " "$sw_pinyin" software search
 figures "software literal, search only, pinyin off" "$sw_before" software search
 figures "software literal, search only, pinyin on " "$sw_literal" software search
+for c in document software; do
+  p=doc; [ "$c" = software ] && p=sw
+  eval "w=\$${p}_literal2 s=\$${p}_words i=\$${p}_initials l=\$${p}_slip y=\$${p}_pinyin2"
+  figures "$c, fuzzy on: one word         " "$w" "$c" all
+  figures "$c, fuzzy on: several words   " "$s" "$c" all
+  figures "$c, fuzzy on: initials        " "$i" "$c" all
+  figures "$c, fuzzy on: one slip        " "$l" "$c" all
+  figures "$c, fuzzy on: pinyin          " "$y" "$c" all
+  figures "$c, fuzzy on: one slip, search only" "$l" "$c" search
+done
 # The paint that follows a keystroke's refill, from the repaints above.
 for c in doc sw; do
   awk -v c="$c" '$1 == c { print $2 }' "$paints" | sort -n | awk -v c="$c" '

@@ -20,6 +20,7 @@
 #include "fileindex/file_index.h"
 #include "fileindex/store/index_database.h"
 #include "fileindex/index_search.h"
+#include "fileindex/names/fuzzy_keyword.h"
 #include "infra/data_folder.h"
 #include "tools/bench/remove_tree.h"
 #include "tools/bench/synthetic_paths.h"
@@ -148,6 +149,55 @@ double FindMs(const std::wstring& keyword, const wchar_t* category) {
     return times[10];
 }
 
+// The in-memory search of a keystroke in every forgiving way, the keyword
+// prepared anew each time as a keystroke does: median and 95th percentile.
+Latency FindForgivingMs(const std::wstring& keyword, const wchar_t* category) {
+    CFileIndex& index = CFileIndex::Instance();
+    NameTable* names = index.Names(index.Database(category));
+    std::vector<double> times;
+    for (int i = 0; i < 41; ++i) {
+        Clock::time_point start = Clock::now();
+        FuzzyKeyword fuzzy;
+        std::string key = WideToUtf8(keyword);
+        fuzzy.Prepare(key, FuzzyKeyword::Modes{true, true});
+        names->Find(key, false, false, 16, nullptr, &fuzzy);
+        times.push_back(Seconds(start) * 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return Latency{times[times.size() / 2], times[times.size() * 95 / 100]};
+}
+
+// Each kind of keyword with every prefix a user types on the way to it.
+void ForgivingFigures(const wchar_t* category, size_t rows) {
+    struct Kind {
+        const wchar_t* label;
+        std::vector<std::wstring> keywords;
+    };
+    const Kind kinds[] = {
+        {L"one word", {L"report", L"backup", L"config", L"plugins"}},
+        {L"several words", {L"data report", L"music 2", L"tools sdk", L"报告 photo"}},
+        {L"initials", {L"sc", L"dr", L"mu", L"rp2", L"ptv"}},
+        {L"one slip", {L"reprot", L"bakcup", L"confgi", L"plugnis", L"framwork"}},
+        {L"pinyin", {L"baogao", L"gz", L"wendang", L"xmbf", L"huiyi"}},
+    };
+    std::printf("forgiving search of the names alone on %ls (%zu rows), every prefix of the keywords:\n", category, rows);
+    for (const Kind& kind : kinds) {
+        std::vector<double> medians;
+        std::vector<double> p95s;
+        for (const std::wstring& keyword : kind.keywords) {
+            for (size_t n = 1; n <= keyword.size(); ++n) {
+                Latency l = FindForgivingMs(keyword.substr(0, n), category);
+                medians.push_back(l.median);
+                p95s.push_back(l.p95);
+            }
+        }
+        std::sort(medians.begin(), medians.end());
+        std::sort(p95s.begin(), p95s.end());
+        std::printf("  %-14ls %3zu keystrokes: median %6.2f ms, p95 %6.2f ms, worst p95 %6.2f ms\n", kind.label,
+                    medians.size(), medians[medians.size() / 2], p95s[p95s.size() * 95 / 100], p95s.back());
+    }
+}
+
 void FillCategory(const wchar_t* category, const std::vector<const wchar_t*>& extensions, size_t rows) {
     SyntheticPaths generator(7);
     std::deque<PendingEntry> entries;
@@ -231,6 +281,7 @@ void SearchBenchmark(size_t rows) {
                         WideToUtf8(keywords[i]).c_str(), l.median, l.p95, FindMs(keywords[i], category));
         }
     }
+    for (const wchar_t* category : {L"document", L"picture"}) ForgivingFigures(category, rows);
     std::printf("for comparison, the five LIKE queries on the tables (document, 5 runs, median):\n");
     for (size_t i = 0; i < 6; ++i) {
         std::vector<double> times;

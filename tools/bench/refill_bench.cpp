@@ -21,11 +21,13 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "searchui/list_refill.h"
+#include "searchui/monitor_place.h"
 #include "searchui/popup_geometry.h"
 #include "searchui/result_popup.h"
 #include "searchui/result_store.h"
 #include "searchui/row_text.h"
 #include "searchui/ui_state.h"
+#include "shell/dpi.h"
 #include "shell/skin_icons.h"
 #include "tools/bench/remove_tree.h"
 
@@ -146,7 +148,7 @@ struct Before {
         Timer t;
         HWND list = popup.list().hwnd();
         const int rows = ListView_GetItemCount(list);
-        const RECT r = PopupRect(box, rows);
+        const RECT r = PopupRect(box, rows, popup.list().RowHeight(), ScaleTo(4, popup.list().dpi()), WorkAreaOf(box));
         RECT now{};
         ::GetWindowRect(popup.hwnd(), &now);
         if (!::EqualRect(&now, &r))

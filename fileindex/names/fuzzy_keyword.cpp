@@ -1,0 +1,144 @@
+// Grading names against a keyword in every forgiving way.
+#include "fileindex/names/fuzzy_keyword.h"
+
+#include <algorithm>
+
+#include "fileindex/names/like_pattern.h"
+
+namespace {
+
+std::vector<std::string> SplitWords(const std::string& folded) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < folded.size()) {
+        size_t end = folded.find(' ', at);
+        if (end == std::string::npos) end = folded.size();
+        if (end > at) words.push_back(folded.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+int Popcount(uint32_t bits) {
+    int n = 0;
+    for (; bits; bits &= bits - 1) ++n;
+    return n;
+}
+
+// The letters and digits a keyword needs: every other character may be
+// matched by a wildcard or stand in a name's Chinese part.
+uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOtherBit; }
+
+}  // namespace
+
+RowLetters LettersOf(std::string_view name) { return RowLetters{ReadingLetters(name), PresentLetters(name)}; }
+
+bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
+    whole_ = FoldAsciiCase(keyword);
+    wildcard_ = HasLikeWildcard(whole_);
+    pattern_ = "%" + whole_ + "%";
+    wholePinyin_.reset();
+    words_.clear();
+    forgiving_ = false;
+    canSlip_ = false;
+    if (whole_.empty() || whole_.find('\0') != std::string::npos) return false;
+    if (modes.pinyin) {
+        wholePinyin_ = std::make_unique<PinyinKeyword>();
+        if (!wholePinyin_->Prepare(keyword)) wholePinyin_.reset();
+    }
+    std::vector<std::string> words = SplitWords(whole_);
+    if (words.empty()) return false;
+    for (const std::string& text : words) {
+        Word word;
+        word.folded = text;
+        word.wildcard = HasLikeWildcard(text);
+        word.pattern = "%" + text + "%";
+        word.needed = Needed(text);
+        if (modes.initials && !word.wildcard) {
+            word.initials.Prepare(text);
+            word.slip.Prepare(text);
+        }
+        if (modes.pinyin && words.size() > 1) {
+            word.pinyin = std::make_unique<PinyinKeyword>();
+            if (!word.pinyin->Prepare(text)) word.pinyin.reset();
+        }
+        canSlip_ = canSlip_ || word.slip.valid();
+        words_.push_back(std::move(word));
+    }
+    forgiving_ = words_.size() > 1 || wholePinyin_ || words_[0].initials.valid();
+    return true;
+}
+
+MatchGrade FuzzyKeyword::LiteralGradeOf(std::string_view name) const {
+    if (!wildcard_) return LiteralGrade(name, whole_);
+    std::string folded = FoldAsciiCase(name);
+    if (LikeMatches(whole_, folded)) return MatchGrade::kWhole;
+    if (LikeMatches(whole_ + "%", folded)) return MatchGrade::kStart;
+    return LikeMatches(pattern_, folded) ? MatchGrade::kElsewhere : MatchGrade::kNone;
+}
+
+bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters) const {
+    if ((word.needed & ~letters.present) == 0) return true;
+    return word.pinyin && word.pinyin->MayMatch(letters.readings);
+}
+
+bool FuzzyKeyword::MayMatch(const RowLetters& letters) const {
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings)) return true;
+    for (const Word& word : words_) {
+        if (!WordMayMatch(word, letters)) return false;
+    }
+    return true;
+}
+
+MatchGrade FuzzyKeyword::WordGrade(const Word& word, std::string_view name) const {
+    if (word.wildcard) return LikeMatches(word.pattern, FoldAsciiCase(name)) ? MatchGrade::kElsewhere : MatchGrade::kNone;
+    MatchGrade grade = LiteralGrade(name, word.folded);
+    if (grade != MatchGrade::kNone) return grade;
+    if (word.initials.Matches(name)) return MatchGrade::kInitials;
+    if (word.pinyin && word.pinyin->Matches(name, false)) return MatchGrade::kPinyin;
+    return MatchGrade::kNone;
+}
+
+MatchGrade FuzzyKeyword::Grade(std::string_view name) const {
+    if (words_.empty()) return MatchGrade::kNone;
+    MatchGrade literal = LiteralGradeOf(name);
+    if (literal != MatchGrade::kNone) return literal;
+    if (words_.size() == 1) {
+        if (words_[0].initials.Matches(name)) return MatchGrade::kInitials;
+        return wholePinyin_ && wholePinyin_->Matches(name, false) ? MatchGrade::kPinyin : MatchGrade::kNone;
+    }
+    if (wholePinyin_ && wholePinyin_->Matches(name, false)) return MatchGrade::kPinyin;
+    // Every word in any way; the name as a whole ranks as the worst of them
+    // and never above a name that holds the keyword as typed.
+    MatchGrade worst = MatchGrade::kElsewhere;
+    for (const Word& word : words_) {
+        MatchGrade grade = WordGrade(word, name);
+        if (grade == MatchGrade::kNone) return grade;
+        worst = std::max(worst, grade);
+    }
+    return worst;
+}
+
+bool FuzzyKeyword::MaySlip(const RowLetters& letters) const {
+    if (!canSlip_) return false;
+    // A changed or missing character takes at most one of the needed
+    // letters away; every other word must be there in full.
+    bool slipped = false;
+    for (const Word& word : words_) {
+        bool whole = WordMayMatch(word, letters);
+        if (whole) continue;
+        if (slipped || !word.slip.valid() || Popcount(word.needed & ~letters.present) > 1) return false;
+        slipped = true;
+    }
+    return true;
+}
+
+bool FuzzyKeyword::Slips(std::string_view name) const {
+    bool slipped = false;
+    for (const Word& word : words_) {
+        if (words_.size() > 1 && WordGrade(word, name) != MatchGrade::kNone) continue;
+        if (slipped || !word.slip.Matches(name)) return false;
+        slipped = true;
+    }
+    return slipped;
+}

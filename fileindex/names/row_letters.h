@@ -1,0 +1,16 @@
+#pragma once
+// What the names in memory keep of each row for the quick tests that spare
+// most rows the matching itself: the classes of pinyin matching and the
+// letters its name holds.
+
+#include <cstdint>
+#include <string_view>
+
+#pragma pack(push, 2)
+struct RowLetters {
+    uint16_t readings;  // ReadingLetters
+    uint32_t present;   // PresentLetters
+};
+#pragma pack(pop)
+
+RowLetters LettersOf(std::string_view name);

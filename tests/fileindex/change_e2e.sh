@@ -13,54 +13,12 @@ set -u
 quendo_wine_env "$QUENDO_WINE_STATE"
 runs=${1:-1}
 
-shared=$WINEPREFIX
-export WINEPREFIX=$QUENDO_WINE_STATE/change-e2e-prefix
-pid=
-fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
-cleanup() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-  "$WINESERVER" -k >/dev/null 2>&1
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
-
-rm -rf "$WINEPREFIX"
-cp -a "$shared" "$WINEPREFIX" || fail "could not copy the prefix"
-user=$(whoami)
-c="$WINEPREFIX/drive_c"
-profile="$c/users/$user"
-for folder in Desktop Documents Downloads Music Pictures Videos; do
-  rm -f "$profile/$folder"
-  mkdir -p "$profile/$folder"
-done
-data="$profile/quendo"
+. "$(dirname "$0")/program_prefix.sh" change-e2e-prefix
 docs="$profile/Desktop"
 for d in $(seq 0 39); do
   mkdir -p "$c/src/dir$d"
   (cd "$c/src/dir$d" && seq 0 999 | sed "s/.*/unit$d-&.cpp/" | tr '\n' '\0' | xargs -0 touch)
 done
-
-probe() { "$WINE64" "$QUENDO_BIN/index_probe.exe" "C:\\users\\$user\\quendo\\document_diagnose.index" "$1" 2>/dev/null | tr -d '\r'; }
-settings() {
-  mkdir -p "$data"
-  { printf '\xff\xfe'; { printf '[participation]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE; } > "$data/quendo.ini"
-}
-log() { tr -d '\r' < "$data/quendo.diagnose" 2>/dev/null; }
-start() {
-  "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
-  pid=$!
-  "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 180000 >/dev/null 2>&1 || fail "no window titled quendo"
-}
-close() {
-  "$WINE64" "$QUENDO_BIN/winctl.exe" close quendo >/dev/null 2>&1
-  for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "process still runs after WM_CLOSE"
-  wait "$pid"
-  pid=
-}
 
 win() { echo "c:\\users\\$user\\desktop\\$1"; }
 arrived=0
@@ -72,17 +30,17 @@ for run in $(seq "$runs"); do
   settings "dump_file_list=1" "enable_monitor_file=1"
   start
   for _ in $(seq 1200); do
-    [ -n "$(probe "$(win "$old")")" ] && [ -n "$(probe "$(win "$gone")")" ] && break
+    [ -n "$(probe document "$(win "$old")")" ] && [ -n "$(probe document "$(win "$gone")")" ] && break
     kill -0 "$pid" 2>/dev/null || fail "run $run: the program ended"
     sleep 0.1
   done
-  [ -n "$(probe "$(win "$old")")" ] && [ -n "$(probe "$(win "$gone")")" ] || fail "run $run: not indexed by the scan"
+  [ -n "$(probe document "$(win "$old")")" ] && [ -n "$(probe document "$(win "$gone")")" ] || fail "run $run: not indexed by the scan"
   sleep "0.$(( run % 3 * 3 ))"
   mv "$docs/$old" "$docs/$new"
   rm "$docs/$gone"
   moved=
   for _ in $(seq 150); do
-    if [ -n "$(probe "$(win "$new")")" ] && [ -z "$(probe "$(win "$old")")" ] && [ -z "$(probe "$(win "$gone")")" ]; then
+    if [ -n "$(probe document "$(win "$new")")" ] && [ -z "$(probe document "$(win "$old")")" ] && [ -z "$(probe document "$(win "$gone")")" ]; then
       moved=1
       break
     fi
@@ -90,10 +48,10 @@ for run in $(seq "$runs"); do
   done
   # A removal seen late would still be applied late: look again after a pause.
   sleep 1
-  if [ -z "$moved" ] || [ -n "$(probe "$(win "$old")")" ] || [ -n "$(probe "$(win "$gone")")" ]; then
-    echo "run $run: new name $( [ -n "$(probe "$(win "$new")")" ] && echo arrived || echo missing)," \
-      "old name $( [ -n "$(probe "$(win "$old")")" ] && echo still there || echo gone)," \
-      "deleted file $( [ -n "$(probe "$(win "$gone")")" ] && echo still there || echo gone)"
+  if [ -z "$moved" ] || [ -n "$(probe document "$(win "$old")")" ] || [ -n "$(probe document "$(win "$gone")")" ]; then
+    echo "run $run: new name $( [ -n "$(probe document "$(win "$new")")" ] && echo arrived || echo missing)," \
+      "old name $( [ -n "$(probe document "$(win "$old")")" ] && echo still there || echo gone)," \
+      "deleted file $( [ -n "$(probe document "$(win "$gone")")" ] && echo still there || echo gone)"
     log | grep -F "watch_monitor" | grep -F "$run" | sed 's/^/  /'
     close
     rm -f "$docs/$new"

@@ -10,60 +10,8 @@ set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
 
-shared=$WINEPREFIX
-export WINEPREFIX=$QUENDO_WINE_STATE/damage-e2e-prefix
-pid=
-fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
-cleanup() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-  "$WINESERVER" -k >/dev/null 2>&1
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
-
-rm -rf "$WINEPREFIX"
-cp -a "$shared" "$WINEPREFIX" || fail "could not copy the prefix"
-user=$(whoami)
-c="$WINEPREFIX/drive_c"
-profile="$c/users/$user"
-for folder in Desktop Documents Downloads Music Pictures Videos; do
-  rm -f "$profile/$folder"
-  mkdir -p "$profile/$folder"
-done
-data="$profile/quendo"
+. "$(dirname "$0")/program_prefix.sh" damage-e2e-prefix
 documents="$data/document_diagnose.index"
-
-probe() { "$WINE64" "$QUENDO_BIN/index_probe.exe" "C:\\users\\$user\\quendo\\$1_diagnose.index" "$2" 2>/dev/null | tr -d '\r'; }
-settings() {  # the settings file is UTF-16 with a byte-order mark
-  mkdir -p "$data"
-  { printf '\xff\xfe'; printf '[participation]\r\n%s\r\n' "$@" | iconv -f UTF-8 -t UTF-16LE; } > "$data/quendo.ini"
-}
-log() { tr -d '\r' < "$data/quendo.diagnose" 2>/dev/null; }
-start() {
-  "$WINE64" "$QUENDO_BIN/quendo.exe" >/dev/null 2>&1 &
-  pid=$!
-  "$WINE64" "$QUENDO_BIN/winctl.exe" find quendo 180000 >/dev/null 2>&1 || fail "no window titled quendo"
-}
-wait_log() {
-  for _ in $(seq "$2"); do
-    log | grep -qF -- "$1" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-close() {
-  "$WINE64" "$QUENDO_BIN/winctl.exe" close quendo >/dev/null 2>&1
-  for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "process still runs after WM_CLOSE"
-  wait "$pid"
-  rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc"
-}
 
 put() { mkdir -p "$(dirname "$1")" && echo x > "$1"; }
 put "$profile/Downloads/修复说明.txt"

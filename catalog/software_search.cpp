@@ -84,11 +84,16 @@ SoftwareRanking DefaultSoftwareRanking() {
     return SoftwareRanking{CSoftwareCatalog::Instance(), CSoftwareRules::Instance(),
                            [modes](const std::wstring& keyword, bool prefix, std::vector<std::wstring>& paths,
                                    std::vector<int32_t>& usageCounts, std::vector<char>* grades) {
-                               // The apps come first: each is marked literal or by its readings.
-                               LookupPackagedApps(keyword, prefix, paths, usageCounts, grades);
-                               if (grades) {
-                                   for (char& grade : *grades)
-                                       grade = static_cast<char>(grade ? MatchGrade::kElsewhere : MatchGrade::kPinyin);
+                               // The apps come first, found by their readings only while pinyin
+                               // search is on.
+                               std::vector<char> literal;
+                               size_t first = paths.size();
+                               LookupPackagedApps(keyword, prefix, paths, usageCounts,
+                                                  grades && modes.pinyin ? &literal : nullptr);
+                               for (size_t i = first; grades && i < paths.size(); ++i) {
+                                   bool byReadings = i - first < literal.size() && !literal[i - first];
+                                   grades->push_back(
+                                       static_cast<char>(byReadings ? MatchGrade::kPinyin : MatchGrade::kElsewhere));
                                }
                                return SearchCategoryUnranked(keyword, L"software", prefix, paths, usageCounts,
                                                              grades, modes);

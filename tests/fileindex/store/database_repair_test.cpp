@@ -103,7 +103,8 @@ TEST_F(DatabaseRepair, AFileDamagedWhileOpenIsMadeAnewAtTheNextPass) {
     std::string file = ReadFileBytes(File());
     std::string damaged = file.substr(0, 4096) + RandomBytes(file.size() - 4096, 3);
     ASSERT_TRUE(WriteFileBytes(File(), damaged));
-    EXPECT_EQ(RaisePriority(L"document", L"c:\\docs\\item 5.doc"), -1);
+    // The raise meets the damage; it is kept for the worker, not lost.
+    EXPECT_EQ(RaisePriority(L"document", L"c:\\docs\\item 5.doc"), 0);
     EXPECT_FALSE(CFileIndex::Instance().TakeRescanRequest()) << "made anew only by the worker";
     CFileIndex::Instance().RemakeDamaged();
     EXPECT_EQ(ReadFileBytes(DamagedCopyPath(L"document")), damaged) << "the older copy is replaced";

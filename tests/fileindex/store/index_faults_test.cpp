@@ -12,6 +12,7 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/store/category_database.h"
+#include "fileindex/store/kept_raises.h"
 #include "fileindex/store/sql_statement.h"
 #include "tests/fileindex/index_fixture.h"
 #include "tests/fileindex/store/fault_vfs.h"
@@ -100,10 +101,16 @@ std::vector<WritePath> WritePaths() {
              }
              EXPECT_TRUE(there == 0 || there == 30) << at << ": " << there;
          }},
+        // The window never fails a raise: one the database did not take is
+        // kept for the worker. Written now is what counts as success here.
         {"a priority raise",
-         [] { return RaisePriority(kCategory, LowerKeepWide(SeedPath(11))) == 0; },
+         [] {
+             KeptRaises::Instance().Take();
+             return RaisePriority(kCategory, LowerKeepWide(SeedPath(11))) == 0 && KeptRaises::Instance().size() == 0;
+         },
          [](sqlite3* file, bool succeeded, const std::string& at) {
              EXPECT_EQ(Find(file, SeedPath(11)).priority, 100000 + (succeeded ? int64_t{1} << 32 : 0)) << at;
+             EXPECT_EQ(KeptRaises::Instance().Take().size(), succeeded ? 0u : 1u) << at << ": the raise is kept";
          }},
         // A transaction larger than its cache spills pages to the file before
         // it commits, with a size hint each time the file grows.

@@ -132,8 +132,10 @@ enter_opens jsb "$notepad"
 wait_for 5 bash -c "grep -q -F 'Type=OpenFile&SearchType=software&Index=0&OpenWay=ByReturn&InputText=jsb' '$work/records.txt'" \
   || fail "no OpenFile record with InputText=jsb"
 
-# Turned off, the same keywords find nothing.
+# Turned off, the same keywords find nothing (the forgiving search off too:
+# with it, "ndbg" is one slip from ndb.txt).
 ini_set pinyin_search 0
+ini_set fuzzy_search 0
 before=$(not_found software jsb)
 type_keyword jsb software
 wait_for 5 bash -c "[ \$(grep -c -E 'Type=ResultNotFound&SearchType=software&InputText=jsb(&|\$)' '$work/records.txt') -gt $before ]" \

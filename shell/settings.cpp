@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "infra/data_folder.h"
 #include "infra/win/file_replace.h"
 #include "infra/win/handle.h"
+#include "shell/ini_text.h"
 #include "shell/settings_cache.h"
 
 namespace {
@@ -15,63 +17,61 @@ namespace {
 constexpr wchar_t kSection[] = L"participation";
 constexpr DWORD kReadBuffer = 8192;
 
-// The profile functions write a new file in the ANSI code page, where
-// Chinese placeholders of an English system become "?". A file that starts
-// as UTF-16LE with a byte-order mark keeps every value on any system.
-void CreateUnicodeFileIfMissing(const std::wstring& file) {
-    win::unique_file f(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr));
-    if (!f) return;  // exists already, or the folder is not writable
-    static const unsigned char kBom[] = {0xFF, 0xFE};
-    DWORD written = 0;
-    ::WriteFile(f.get(), kBom, sizeof kBom, &written, nullptr);
-}
-
 bool ReadWhole(const std::wstring& path, std::string& bytes) {
     win::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        bytes.clear();
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
     LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > (1 << 24)) return false;
+    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > (1 << 24)) return false;
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
     return bytes.empty() || (::ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
                              read == bytes.size());
 }
 
-// The profile call rewrites its file in place, and a full disk or a crash in
-// the middle would leave the settings cut short. A whole copy is kept beside
-// the file while it is rewritten: a write that fails puts it back, and a
-// copy found at the next start means the last write never finished. With no
-// room for the copy, nothing is written.
-bool WriteKeepingCopy(const std::wstring& file, const wchar_t* key, const std::wstring& value) {
-    const std::wstring copy = file + kReplaceSuffix;
-    std::string bytes;
-    if (!ReadWhole(file, bytes) || ReplaceFileWhole(copy, bytes) != 0) return false;
-    bool written = ::WritePrivateProfileStringW(kSection, key, value.c_str(), file.c_str()) != FALSE;
-    // A file cut short has lost the key (the profile call strips quotes and
-    // spaces, so the text itself may read back otherwise).
-    wchar_t back[4];
-    if (written && (value.empty() || ::GetPrivateProfileStringW(kSection, key, L"", back, 4, file.c_str()) > 0)) {
-        ::DeleteFileW(copy.c_str());
-        return true;
-    }
-    ::MoveFileExW(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());  // forget what failed
-    return false;
+std::string Ansi(std::wstring_view text) {
+    if (text.empty()) return {};
+    int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
 }
 
-void RecoverUnfinishedWrite(const std::wstring& file) {
-    const std::wstring copy = file + kReplaceSuffix;
-    if (::GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    ::MoveFileExW(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+// The file's text with the key set, in the file's own encoding: a file of
+// the ANSI code page stays one; a new file is UTF-16LE with a byte-order
+// mark, which keeps Chinese values on a system of any code page (the
+// profile functions would write "?" for them on an English system).
+std::string WithValue(const std::string& bytes, const wchar_t* key, const std::wstring& value) {
+    static const char kBom[] = "\xFF\xFE";
+    if (!bytes.empty() && bytes.compare(0, 2, kBom) != 0) {
+        return WithIniValue<char>(bytes, Ansi(kSection), Ansi(key), Ansi(value));
+    }
+    std::wstring text;
+    if (bytes.size() > 2) {
+        text.resize((bytes.size() - 2) / sizeof(wchar_t));
+        std::memcpy(&text[0], bytes.data() + 2, text.size() * sizeof(wchar_t));
+    }
+    std::wstring edited = WithIniValue<wchar_t>(text, kSection, key, value);
+    std::string out(kBom, 2);
+    out.append(reinterpret_cast<const char*>(edited.data()), edited.size() * sizeof(wchar_t));
+    return out;
 }
+
+// A temporary file left by a write that never finished; the file itself
+// was never touched by it.
+void RemoveUnfinishedWrite(const std::wstring& file) { ::DeleteFileW((file + kReplaceSuffix).c_str()); }
 
 }  // namespace
 
 std::wstring SettingsFile() {
     std::wstring file = DataFolderPath() + L"quendo.ini";
-    static bool recovered = (RecoverUnfinishedWrite(file), true);
-    (void)recovered;
+    static bool tidied = (RemoveUnfinishedWrite(file), true);
+    (void)tidied;
     return file;
 }
 
@@ -92,21 +92,24 @@ std::wstring ReadSettingString(const wchar_t* key, const wchar_t* defaultValue) 
     });
 }
 
-void WriteSettingInt(const wchar_t* key, int value) {
+int WriteSettingInt(const wchar_t* key, int value) {
     wchar_t text[100];
     _snwprintf(text, 100, L"%d", value);
     text[99] = L'\0';
-    WriteSettingString(key, text);
+    return WriteSettingString(key, text);
 }
 
-void WriteSettingString(const wchar_t* key, const std::wstring& value) {
-    // One writer at a time: the copy beside the file is shared.
-    static std::mutex writing;
+// The file is written whole beside the old one and moved over it: a full
+// disk, an I/O error or a power cut leaves the old file or the new one,
+// never one cut short.
+int WriteSettingString(const wchar_t* key, const std::wstring& value) {
+    static std::mutex writing;  // two writers would each drop the other's key
     std::lock_guard<std::mutex> hold(writing);
     std::wstring file = SettingsFile();
-    CreateUnicodeFileIfMissing(file);
-    WriteKeepingCopy(file, key, value);
+    std::string bytes;
+    int result = ReadWhole(file, bytes) ? ReplaceFileWhole(file, WithValue(bytes, key, value)) : -1;
     SettingsReadCache::Instance().Forget();
+    return result;
 }
 
 bool PinyinSearchOn() { return ReadSettingInt(L"pinyin_search", 1) == 1; }

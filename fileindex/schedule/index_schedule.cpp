@@ -17,6 +17,7 @@
 #include "fileindex/disk/change_monitor.h"
 #include "fileindex/disk/directory_walker.h"
 #include "fileindex/file_index.h"
+#include "fileindex/store/compaction.h"
 #include "fileindex/store/index_database.h"
 #include "fileindex/index_search.h"
 #include "fileindex/schedule/pass_store.h"
@@ -214,6 +215,17 @@ void StoreAll(CFileIndex& index, PendingLists& pending, PassStore& store) {
     }
 }
 
+// After a full pass, once the files removed since have left much of a
+// database free. A compaction that fails (no room for the second copy) leaves
+// the file as it was and is tried after the next pass.
+void CompactIfWorthIt(sqlite3* db, const wchar_t* category) {
+    if (!WorthCompacting(db)) return;
+    DWORD start = ::GetTickCount();
+    bool done = CompactDatabase(db) == 0;
+    DiagLog(L"file index|" + std::wstring(category) + (done ? L" database compacted in " : L" compaction failed after ") +
+            std::to_wstring(::GetTickCount() - start) + L" ms");
+}
+
 std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
     std::wstring timings;
     for (const wchar_t* category : kStoreOrder) {
@@ -227,6 +239,7 @@ std::wstring FinishStore(CFileIndex& index, PassStore& store, bool scanning) {
             std::vector<int32_t> uses;
             SearchIndex(index.Database(category), L".", ClientInfo::Instance().showHiddenFiles != 0, false, paths,
                         uses);
+            CompactIfWorthIt(index.Database(category), category);
         }
         DWORD elapsed = done.ms + (::GetTickCount() - start);
         timings += L"&IndexFileName=" + std::wstring(category) + L"&IndexTime=" + std::to_wstring(elapsed) +
@@ -247,8 +260,9 @@ void Retain(PendingLists& pending) {
     for (auto& [category, list] : pending) {
         if (!list.rows.empty()) s.retained.emplace(category, std::move(list));
     }
-    if (s.scanStamp != 0 && s.retained.empty() && !CFileIndex::Instance().stopRequested()) {
-        WriteSettingInt(L"last_scan_timestamp", static_cast<int>(s.scanStamp));
+    // A time the settings file did not take is written after the next pass.
+    if (s.scanStamp != 0 && s.retained.empty() && !CFileIndex::Instance().stopRequested() &&
+        WriteSettingInt(L"last_scan_timestamp", static_cast<int>(s.scanStamp)) == 0) {
         s.scanStamp = 0;
     }
 }

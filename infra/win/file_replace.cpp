@@ -2,19 +2,37 @@
 
 #include "infra/win/file_replace.h"
 
-#include <windows.h>
-
 #include "infra/win/handle.h"
 
 namespace {
 
 constexpr size_t kWriteChunk = 1u << 20;
+// A reader holding the target open without sharing its deletion (the
+// profile functions do, for a moment) makes the move fail; it is tried again
+// for up to this long.
+constexpr int kMoveTries = 10;
+constexpr DWORD kMovePauseMs = 20;
+
+const FileWriteCalls kSystemCalls = {
+    [](const wchar_t* path) {
+        return ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    },
+    [](HANDLE file, const void* data, DWORD size, DWORD* written) {
+        return ::WriteFile(file, data, size, written, nullptr);
+    },
+    [](HANDLE file) { return ::FlushFileBuffers(file); },
+    [](const wchar_t* from, const wchar_t* to) {
+        return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    },
+};
+
+const FileWriteCalls* calls = &kSystemCalls;
 
 bool WriteWhole(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD want = static_cast<DWORD>(bytes.size() < kWriteChunk ? bytes.size() : kWriteChunk);
         DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), want, &written, nullptr) || written != want) return false;
+        if (!calls->write(file, bytes.data(), want, &written) || written != want) return false;
         bytes.remove_prefix(written);
     }
     return true;
@@ -23,10 +41,18 @@ bool WriteWhole(HANDLE file, std::string_view bytes) {
 // The temporary file is written and closed before the move: a move over the
 // target must never carry an open, half-flushed file.
 bool WriteTemporary(const std::wstring& temporary, std::string_view bytes) {
-    win::unique_file file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::unique_file file(calls->create(temporary.c_str()));
     if (!file) return false;
-    return WriteWhole(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    return WriteWhole(file.get(), bytes) && calls->flush(file.get());
+}
+
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 1;; ++attempt) {
+        if (calls->move(from.c_str(), to.c_str())) return true;
+        DWORD error = ::GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == kMoveTries) return false;
+        ::Sleep(kMovePauseMs);
+    }
 }
 
 }  // namespace
@@ -34,9 +60,11 @@ bool WriteTemporary(const std::wstring& temporary, std::string_view bytes) {
 int ReplaceFileWhole(const std::wstring& path, std::string_view bytes) {
     if (path.empty()) return -1;
     const std::wstring temporary = path + kReplaceSuffix;
-    if (WriteTemporary(temporary, bytes) &&
-        ::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
+    if (WriteTemporary(temporary, bytes) && MoveOver(temporary, path)) return 0;
     ::DeleteFileW(temporary.c_str());
     return -1;
+}
+
+void UseFileWriteCallsForTesting(const FileWriteCalls* replacement) {
+    calls = replacement ? replacement : &kSystemCalls;
 }

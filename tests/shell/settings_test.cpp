@@ -75,11 +75,11 @@ TEST_F(SettingsTest, AWriteThatCannotMakeItsCopyLeavesTheFileWhole) {
     std::string before = ReadFileBytes(SettingsFile());
     const std::wstring copy = SettingsFile() + L".part";
     ASSERT_TRUE(::CreateDirectoryW(copy.c_str(), nullptr));
-    WriteSettingInt(L"AlwayOnTop", 0);
+    EXPECT_EQ(WriteSettingInt(L"AlwayOnTop", 0), -1);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
     ::RemoveDirectoryW(copy.c_str());
 
-    WriteSettingInt(L"AlwayOnTop", 0);
+    EXPECT_EQ(WriteSettingInt(L"AlwayOnTop", 0), 0);
     EXPECT_EQ(ReadSettingInt(L"AlwayOnTop", 7), 0);
     EXPECT_EQ(ReadSettingString(L"SearchType", L""), L"music");
     EXPECT_EQ(::GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES);

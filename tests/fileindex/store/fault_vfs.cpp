@@ -33,6 +33,9 @@ struct State {
     int calls[4] = {};
     // Per file path: what it got since its last sync, oldest first.
     std::map<std::string, std::vector<Undo>> unsynced;
+    // Files written whole through the system's calls: their path and where
+    // the next write goes.
+    std::map<HANDLE, std::pair<std::string, sqlite3_int64>> written;
 };
 
 State& S() {
@@ -242,6 +245,89 @@ int GetLastError(sqlite3_vfs* vfs, int size, char* out) {
     return BelowVfs(vfs)->xGetLastError(BelowVfs(vfs), size, out);
 }
 
+
+// The same faults for files written whole through the system's calls: a
+// write or a flush fails as the plan says, and a move over the target is the
+// commit, counted with the syncs.
+DWORD Win32Error(int rc) { return rc == SQLITE_FULL ? ERROR_DISK_FULL : ERROR_IO_DEVICE; }
+
+std::string FileBytes(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string bytes;
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+HANDLE CreateWhole(const wchar_t* path) {
+    State& s = S();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.dead) {
+        ::SetLastError(ERROR_NOT_READY);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string old = FileBytes(path);
+    HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return file;
+    std::string name = WideToUtf8(path);
+    s.written[file] = {name, 0};
+    if (s.armed && !old.empty()) {
+        sqlite3_int64 size = static_cast<sqlite3_int64>(old.size());
+        s.unsynced[name].push_back(Undo{0, size, std::move(old), size, true});
+    }
+    return file;
+}
+
+BOOL WriteWhole(HANDLE file, const void* data, DWORD size, DWORD* wrote) {
+    int rc = Fault(FaultOp::Write);
+    if (rc != SQLITE_OK) {
+        ::SetLastError(Win32Error(rc));
+        return FALSE;
+    }
+    State& s = S();
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto& [name, at] = s.written[file];
+    if (s.armed) s.unsynced[name].push_back(Undo{at, size, {}, at, false});
+    BOOL ok = ::WriteFile(file, data, size, wrote, nullptr);
+    at += *wrote;
+    return ok;
+}
+
+BOOL FlushWhole(HANDLE file) {
+    int rc = Fault(FaultOp::Sync);
+    if (rc != SQLITE_OK) {
+        ::SetLastError(Win32Error(rc));
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> hold(S().lock);
+    S().unsynced.erase(S().written[file].first);
+    return ::FlushFileBuffers(file);
+}
+
+// What the moved file had not synced goes with it: a cut later takes it
+// from the target.
+BOOL MoveWhole(const wchar_t* from, const wchar_t* to) {
+    int rc = Fault(FaultOp::Sync);
+    if (rc != SQLITE_OK) {
+        ::SetLastError(Win32Error(rc));
+        return FALSE;
+    }
+    if (!::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return FALSE;
+    State& s = S();
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto moved = s.unsynced.find(WideToUtf8(from));
+    s.unsynced.erase(WideToUtf8(to));
+    if (moved != s.unsynced.end()) {
+        s.unsynced[WideToUtf8(to)] = std::move(moved->second);
+        s.unsynced.erase(WideToUtf8(from));
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 const char* FaultVfs() {
@@ -271,6 +357,16 @@ const char* FaultVfs() {
     return registered ? vfs.zName : nullptr;
 }
 
+const FileWriteCalls* FaultFileCalls() {
+    static const FileWriteCalls calls = {CreateWhole, WriteWhole, FlushWhole, MoveWhole};
+    return &calls;
+}
+
+void CutPowerNow() {
+    std::lock_guard<std::mutex> hold(S().lock);
+    CutPower(S());
+}
+
 void ArmFault(const FaultPlan& plan) {
     State& s = S();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -280,6 +376,7 @@ void ArmFault(const FaultPlan& plan) {
     s.dead = false;
     std::fill(std::begin(s.calls), std::end(s.calls), 0);
     s.unsynced.clear();
+    s.written.clear();
 }
 
 void ClearFault() {

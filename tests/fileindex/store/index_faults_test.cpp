@@ -1,7 +1,10 @@
-// Every way the index writes a category database, run with each call to the
-// disk that can fail failing in turn: a full disk, an I/O error and a power
-// cut at that call. Whatever happens, the call says it failed, the database is sound
-// once opened again, and a commit that said it succeeded is all there.
+// Every way the index writes a category database, and the settings write
+// that ends a scan, run with each call to the disk that can fail failing in
+// turn: a full disk, an I/O error and a power cut at that call, and a power
+// cut just after the call. Whatever happens, the call says it failed, the
+// database is sound once opened again, the settings file holds the old value
+// or the new one with every other key, and what a call said it wrote is all
+// there.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,9 +15,11 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/store/category_database.h"
+#include "fileindex/store/compaction.h"
 #include "fileindex/store/kept_raises.h"
 #include "fileindex/store/sql_statement.h"
 #include "tests/fileindex/index_fixture.h"
+#include "shell/settings.h"
 #include "tests/fileindex/store/fault_vfs.h"
 
 namespace {
@@ -52,7 +57,24 @@ struct WritePath {
     std::function<bool()> run;
     // Checks the database after the call; `succeeded` is what the call said.
     std::function<void(sqlite3* db, bool succeeded, const std::string& at)> check;
+    // Runs before the fault is armed, on the seeded database.
+    std::function<void()> prepare = [] {};
 };
+
+// The settings file as a scan's end finds it.
+const wchar_t kSettings[] = L"[participation]\r\nscan_interval=172800\r\nlast_scan_timestamp=100\r\n"
+                            L"SearchType=document\r\n";
+
+std::wstring SettingText(const wchar_t* key) {
+    wchar_t value[64] = {};
+    ::GetPrivateProfileStringW(L"participation", key, L"", value, 64, SettingsFile().c_str());
+    return value;
+}
+
+int64_t PragmaInt(sqlite3* db, const char* sql) {
+    SqlStatement pragma(db, sql);
+    return pragma.Step() == SQLITE_ROW ? pragma.ColumnInt64(0) : -1;
+}
 
 std::deque<PendingEntry> NewEntries(int from, int count) {
     std::deque<PendingEntry> entries;
@@ -137,6 +159,34 @@ std::vector<WritePath> WritePaths() {
              return ok;
          },
          [](sqlite3* file, bool succeeded, const std::string& at) { CheckAllOrNone(file, succeeded, at, 600); }},
+        // Rows added and removed again leave free pages, which the
+        // compaction takes out of the file (it shrinks: truncates come in).
+        {"the compaction", [db] { return CompactDatabase(db()) == 0; },
+         [](sqlite3* file, bool succeeded, const std::string& at) {
+             if (succeeded) {
+                 EXPECT_EQ(PragmaInt(file, "pragma freelist_count;"), 0) << at;
+             }
+             EXPECT_EQ(CountRows(file, "fileindex0 where fullpath like 'c:\\gone\\%'"), 0) << at;
+         },
+         [db] {
+             std::deque<PendingEntry> gone;
+             for (int i = 0; i < 3000; ++i) gone.push_back(PendingEntry{L"c:\\gone\\file " + std::to_wstring(i) + L".doc", 0});
+             int32_t counter = 0;
+             InsertRecords(db(), gone, nullptr, counter);
+             for (int t = 0; t < kIndexTables; ++t)
+                 ExecuteSql(db(), TableSql("delete from fileindex", t, " where fullpath like 'c:\\gone\\%';").c_str());
+         }},
+        // The time a full scan ended, written to the settings file.
+        {"a settings write", [] { return WriteSettingInt(L"last_scan_timestamp", 200) == 0; },
+         [](sqlite3*, bool succeeded, const std::string& at) {
+             std::wstring stamp = SettingText(L"last_scan_timestamp");
+             if (succeeded) {
+                 EXPECT_EQ(stamp, L"200") << at;
+             }
+             EXPECT_TRUE(stamp == L"100" || stamp == L"200") << at << ": " << WideToUtf8(stamp);
+             EXPECT_EQ(SettingText(L"scan_interval"), L"172800") << at;
+             EXPECT_EQ(SettingText(L"SearchType"), L"document") << at;
+         }},
     };
 }
 
@@ -146,6 +196,7 @@ struct Fault {
     int error;
     bool lasting;
     PowerCut cut;
+    bool afterTheCall = false;  // the cut comes once the call has answered
 };
 
 const Fault kFaults[] = {
@@ -157,12 +208,14 @@ const Fault kFaults[] = {
     {"power cut at write, unsynced dropped", FaultOp::Write, SQLITE_IOERR, false, PowerCut::Drop},
     {"power cut at write, unsynced torn", FaultOp::Write, SQLITE_IOERR, false, PowerCut::Tear},
     {"power cut at sync, unsynced torn", FaultOp::Sync, SQLITE_IOERR, false, PowerCut::Tear},
+    {"power cut after the call", FaultOp::Write, SQLITE_IOERR, false, PowerCut::Drop, true},
 };
 
 class IndexFaults : public ::testing::Test {
 protected:
     void SetUp() override {
         UseCategoryFileLayerForTesting(FaultVfs());
+        UseFileWriteCallsForTesting(FaultFileCalls());
         CFileIndex::Instance().OpenDatabases();
         std::deque<PendingEntry> seed;
         for (int i = 0; i < kSeedRows; ++i) seed.push_back(PendingEntry{SeedPath(i), 0});
@@ -175,6 +228,7 @@ protected:
         ClearFault();
         CFileIndex::Instance().CloseDatabases();
         UseCategoryFileLayerForTesting(nullptr);
+        UseFileWriteCallsForTesting(nullptr);
     }
 
     // The seeded database, opened through the fault layer.
@@ -183,12 +237,16 @@ protected:
         std::wstring file = CategoryDatabasePath(kCategory);
         ::DeleteFileW((file + L"-journal").c_str());
         ASSERT_TRUE(WriteFileBytes(file, seed_));
+        std::wstring settings(kSettings);
+        ASSERT_TRUE(WriteFileBytes(SettingsFile(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(settings.data()),
+                                                                            settings.size() * sizeof(wchar_t))));
         CFileIndex::Instance().OpenDatabases(CFileIndex::NameLoading::Later);
     }
 
     // The calls of each kind the path makes when nothing fails.
     void Count(const WritePath& path, int calls[4]) {
         Reset();
+        path.prepare();
         ArmFault({});
         EXPECT_TRUE(path.run()) << path.name;
         for (int op = 0; op < 4; ++op) calls[op] = FaultCalls(static_cast<FaultOp>(op));
@@ -199,13 +257,17 @@ protected:
     // not come (the path makes fewer calls).
     bool RunWithFault(const WritePath& path, const Fault& fault, int k) {
         Reset();
-        ArmFault({fault.op, k, fault.error, fault.lasting, fault.cut});
+        path.prepare();
+        ArmFault({fault.op, fault.afterTheCall ? 0 : k, fault.error, fault.lasting, fault.cut});
         bool succeeded = path.run();
-        bool fired = FaultFired();
+        if (fault.afterTheCall) CutPowerNow();
+        bool fired = fault.afterTheCall || FaultFired();
         ClearFault();
         CFileIndex::Instance().CloseDatabases();
         std::string at = std::string(path.name) + ", " + fault.name + " #" + std::to_string(k);
-        if (fired) {
+        if (fault.afterTheCall) {
+            EXPECT_TRUE(succeeded) << at << ": nothing failed";
+        } else if (fired) {
             EXPECT_FALSE(succeeded) << at << ": the call says it succeeded";
         }
         sqlite3* plain = nullptr;
@@ -249,7 +311,8 @@ TEST_F(IndexFaults, EveryWritePathKeepsItsCommitsAtEveryFaultPoint) {
         Count(path, calls);
         int pathPoints = 0, pathFailed = 0;
         for (const Fault& fault : kFaults) {
-            for (int k : FaultPoints(calls[static_cast<int>(fault.op)])) {
+            std::vector<int> points = fault.afterTheCall ? std::vector<int>{1} : FaultPoints(calls[static_cast<int>(fault.op)]);
+            for (int k : points) {
                 int before = FailedChecks();
                 if (RunWithFault(path, fault, k)) ++pathPoints;
                 if (FailedChecks() > before) ++pathFailed;

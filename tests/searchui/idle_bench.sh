@@ -6,8 +6,10 @@
 # same times GetProcessTimes gives), and beside it the Wine server's share,
 # which answers the program's timers and messages. With "floor" as the
 # program, tools/bench/idle_window.exe is measured the same way instead: one
-# window and a message loop, what Wine itself costs an idle process.
-#   tests/searchui/idle_bench.sh <build folder> [seconds per phase] [settle seconds] [quendo|floor]
+# window and a message loop, what Wine itself costs an idle process; with
+# "floor-edit" that window holds a focused edit, whose caret blinks as the
+# search box's does. IDLE_BENCH_THREADS=1 adds a line per thread that ran.
+#   tests/searchui/idle_bench.sh <build folder> [seconds per phase] [settle seconds] [quendo|floor|floor-edit]
 set -u
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
@@ -21,8 +23,9 @@ quendo_wine_env "$state"
 bin=$build/bin
 winctl() { "$WINE64" "$bin/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 case $program in
-  quendo) exe=quendo.exe title=quendo ;;
-  floor) exe=idle_window.exe title="idle floor" ;;
+  quendo) exe=quendo.exe args= title=quendo ;;
+  floor) exe=idle_window.exe args= title="idle floor" ;;
+  floor-edit) exe=idle_window.exe args=edit title="idle floor" ;;
   *) echo "unknown program $program"; exit 2 ;;
 esac
 
@@ -37,7 +40,7 @@ python3 "$here/make_big_index.py" "$data/document_diagnose.index" 2000 doc chine
 printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\nlast_scan_timestamp=%s\r\n' "$(date +%s)" \
   | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 
-"$WINE64" "C:\\$dir\\$exe" >/dev/null 2>&1 &
+"$WINE64" "C:\\$dir\\$exe" $args >/dev/null 2>&1 &
 pid=$!
 winctl find "$title" 60000 || { echo "no window"; kill "$pid"; exit 1; }
 sleep "$settle"
@@ -47,10 +50,15 @@ for p in $(pgrep wineserver); do grep -qxz "WINEPREFIX=$WINEPREFIX" "/proc/$p/en
 [ -n "$server" ] || { echo "no Wine server for $WINEPREFIX"; kill "$pid"; exit 1; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-# The scheduler's own count per thread: nanoseconds on a core and times it
-# was given a core, which is how often the thread woke. Ticks are 10 ms, too
+# The scheduler's own count per thread: nanoseconds on a core, and the
+# times the thread gave up the core to wait, which is how often it woke
+# (preemptions on a busy machine are not counted). Ticks are 10 ms, too
 # coarse for a few hundredths of a percent over a minute.
-threads() { for t in /proc/"$1"/task/*; do echo "${t##*/} $(cat "$t/schedstat" 2>/dev/null)"; done; }
+threads() {
+  for t in /proc/"$1"/task/*; do
+    echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null) $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null)"
+  done
+}
 measure() {  # label
   local p0 s0 t0 p1 s1 t1 before after
   before=$(threads "$pid")
@@ -62,12 +70,12 @@ measure() {  # label
       -v each="${IDLE_BENCH_THREADS:-0}" -v before="$before" -v after="$after" '
     BEGIN {
       w = t1 - t0
-      n = split(before, b, "\n"); for (i = 1; i <= n; i++) { split(b[i], f, " "); ns[f[1]] = f[2]; runs[f[1]] = f[4] }
+      n = split(before, b, "\n"); for (i = 1; i <= n; i++) { split(b[i], f, " "); ns[f[1]] = f[2]; runs[f[1]] = f[3] }
       n = split(after, a, "\n")
       for (i = 1; i <= n; i++) {
         split(a[i], f, " "); if (!(f[1] in ns)) continue
-        dns = f[2] - ns[f[1]]; druns = f[4] - runs[f[1]]; tns += dns; truns += druns
-        if (each && druns > 0) printf "  thread %s: %.3f ms, %.2f wakes/s\n", f[1], dns / 1e6, druns / w
+        dns = f[2] - ns[f[1]]; druns = f[3] - runs[f[1]]; tns += dns; truns += druns
+        if (each && (druns > 0 || dns > 0)) printf "  thread %s: %.3f ms, %.2f wakes/s\n", f[1], dns / 1e6, druns / w
       }
       printf "%s over %.0f s: program %.3f %% of a core (%d ticks, %.3f %% by the scheduler, %.1f wakes/s), wine server %.3f %%; load %s\n",
         l, w, 100 * p / hz / w, p, 100 * tns / 1e9 / w, truns / w, 100 * s / hz / w, load

@@ -1,10 +1,14 @@
 // idle_window.exe: one window and a message loop, nothing else. Measured by
 // tests/searchui/idle_bench.sh beside the program, it gives the floor that
 // Wine itself costs an idle process with a window: what the program costs
-// above it is the program's own. The hot-key message shows and hides it, as
-// the bench does with the search box.
+// above it is the program's own. With "edit" on its command line the window
+// holds a focused edit, as the shown search box does, so the floor includes
+// the blinking caret. The hot-key message shows and hides it, as the bench
+// does with the search box.
 
 #include <windows.h>
+
+#include <cwchar>
 
 namespace {
 
@@ -14,6 +18,10 @@ LRESULT CALLBACK FloorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_HOTKEY:
         ::ShowWindow(hwnd, ::IsWindowVisible(hwnd) ? SW_HIDE : SW_SHOWNORMAL);
+        if (HWND edit = ::GetWindow(hwnd, GW_CHILD)) {
+            ::SetForegroundWindow(hwnd);
+            ::SetFocus(edit);
+        }
         return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
@@ -25,7 +33,7 @@ LRESULT CALLBACK FloorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = FloorProc;
     wc.hInstance = instance;
@@ -36,7 +44,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW, 100, 100, 600, 60, nullptr,
                                   nullptr, instance, nullptr);
     if (!hwnd) return 1;
+    HWND edit = nullptr;
+    if (commandLine && std::wcsstr(commandLine, L"edit")) {
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 5, 560, 24,
+                                 hwnd, nullptr, instance, nullptr);
+    }
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    if (edit) ::SetFocus(edit);
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);

@@ -22,11 +22,22 @@ int InsertCataloguedSoftware() {
     return InsertSoftwareEntries(entries);
 }
 
+namespace {
+
+constexpr clock_t kRefreshSeconds = 60;
+
+}  // namespace
+
 bool RefreshSoftwareCatalogIfDue(clock_t& lastRefresh) {
     clock_t now = clock();
-    if (now - lastRefresh <= 60 * CLOCKS_PER_SEC) return false;
+    if (now - lastRefresh <= kRefreshSeconds * CLOCKS_PER_SEC) return false;
     lastRefresh = now;
     CSoftwareCatalog::Instance().RefreshProcesses();
     RebuildSoftwareCatalog();
     return true;
+}
+
+DWORD SoftwareCatalogDueInMs(clock_t lastRefresh) {
+    const clock_t left = kRefreshSeconds * CLOCKS_PER_SEC - (clock() - lastRefresh);
+    return left < 0 ? 0 : static_cast<DWORD>(left * 1000 / CLOCKS_PER_SEC) + 1;
 }

@@ -2,6 +2,7 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/disk/change_monitor.h"
 #include "fileindex/store/category_database.h"
 #include "fileindex/store/database_repair.h"
 #include "infra/diag_log.h"
@@ -74,12 +75,15 @@ void CFileIndex::CloseDatabases() {
 }
 
 void CFileIndex::NoteDamaged(sqlite3* db, int rc) {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (const auto* map : {&databases_, &windowDatabases_}) {
-        for (const auto& [category, connection] : *map) {
-            if (connection == db && !givenUp_.count(category)) damaged_.emplace(category, sqlite3_errstr(rc));
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const auto* map : {&databases_, &windowDatabases_}) {
+            for (const auto& [category, connection] : *map) {
+                if (connection == db && !givenUp_.count(category)) damaged_.emplace(category, sqlite3_errstr(rc));
+            }
         }
     }
+    WakeWorker();  // the worker remakes the file between passes
 }
 
 void CFileIndex::RemakeDamaged() {

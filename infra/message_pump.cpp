@@ -1,5 +1,7 @@
 #include "infra/message_pump.h"
 
+#include "fileindex/disk/change_monitor.h"
+
 CPwMessagePump* CPwMessagePump::Instance() {
     static CPwMessagePump* pump = new CPwMessagePump;  // lives until process exit
     return pump;
@@ -13,10 +15,13 @@ CPwMessagePump::CPwMessagePump() {
 CPwMessagePump::~CPwMessagePump() = default;
 
 int CPwMessagePump::Post(int32_t channel, int32_t code, intptr_t data) {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto it = channels_.find(channel);
-    if (it == channels_.end()) return -1;
-    it->second.push_back(PumpMessage{code, data});
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto it = channels_.find(channel);
+        if (it == channels_.end()) return -1;
+        it->second.push_back(PumpMessage{code, data});
+    }
+    WakeWorker();  // outside the lock: the pump never calls out holding it
     return 0;
 }
 
@@ -27,4 +32,12 @@ int CPwMessagePump::Get(int32_t channel, PumpMessage& message) {
     message = it->second.front();
     it->second.pop_front();
     return 0;
+}
+
+bool CPwMessagePump::HasMessages() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& [channel, messages] : channels_) {
+        if (!messages.empty()) return true;
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The in-process queue to the worker thread: channel 0 carries "rule files
-// ready", channel 1 the path of a newly met shortcut. Only the worker reads.
+// ready", channel 1 the path of a newly met shortcut. Only the worker reads;
+// a post wakes it.
 
 #include <cstdint>
 #include <deque>
@@ -27,6 +28,8 @@ public:
     // 0 and the oldest message, or -1 (message untouched) when the channel
     // does not exist or is empty.
     int Get(int32_t channel, PumpMessage& message);
+    // True while any channel holds a message: the worker then does not sleep.
+    bool HasMessages();
 
 private:
     std::mutex lock_;

@@ -10,12 +10,14 @@
 #include "catalog/shortcut_monitor.h"
 #include "catalog/software_catalog.h"
 #include "catalog/sysinfo/system.h"
+#include "fileindex/disk/change_monitor.h"
 #include "fileindex/file_index.h"
 #include "fileindex/schedule/index_preparation.h"
 #include "fileindex/schedule/index_schedule.h"
 #include "fileindex/schedule/recent_items.h"
 #include "fileindex/store/index_database.h"
 #include "infra/diag_log.h"
+#include "infra/message_pump.h"
 
 std::atomic<CPwThreadPool*> g_threadPool{nullptr};
 
@@ -24,6 +26,7 @@ CPwThreadPool::CPwThreadPool() : lastCatalogRefresh_(clock()) {}
 CPwThreadPool::~CPwThreadPool() {
     stop_ = true;
     CFileIndex::Instance().RequestStop(true);
+    WakeWorker();
     if (worker_.joinable()) worker_.join();
 }
 
@@ -53,11 +56,13 @@ void CPwThreadPool::Prepare() {
     RebuildSoftwareCatalog();
 }
 
+// The pass sleeps until the catalogue is due, or not at all while the pump
+// still holds messages (one per channel is taken per pass).
 void CPwThreadPool::Loop() {
     while (!stopping()) {
         Guarded(L"pass", [this] {
             if (RefreshSoftwareCatalogIfDue(lastCatalogRefresh_)) CFileIndex::Instance().ImportCatalogFolders();
-            CatalogPass();
+            CatalogPass(CPwMessagePump::Instance()->HasMessages() ? 0 : SoftwareCatalogDueInMs(lastCatalogRefresh_));
             DrainMonitorMessages();
         });
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));

@@ -1,5 +1,7 @@
 #pragma once
 // The background worker: one long-lived thread running the maintenance loop.
+// It sleeps in the catalog pass's wait for changes; whoever leaves it work
+// (the pump, kept raises, a damaged database, the stop) wakes it there.
 
 #include <atomic>
 #include <ctime>
@@ -23,7 +25,8 @@ private:
     // Steps before the loop: privileges, catalogue, index preparation, the
     // first software rows and the recent items.
     void Prepare();
-    // Until the stop flag: catalogue refresh, catalog pass, pump, 10 ms.
+    // Until the stop flag: catalogue refresh, catalog pass (which sleeps
+    // while nothing is due), pump, 10 ms.
     void Loop();
     template <typename Step>
     static void Guarded(const wchar_t* what, Step step);

@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
-
 
 namespace {
 
@@ -20,6 +20,8 @@ struct CJobScheduler {
     // Jobs taken out for the pass in progress; still pending to callers.
     size_t inPass = 0;
     std::mutex lock;
+    // A job was queued, or the stop flag raised: an empty queue sleeps until then.
+    std::condition_variable wake;
     std::atomic<bool> stop{false};
     bool threadStarted = false;
 };
@@ -65,11 +67,21 @@ void RunPass(CJobScheduler& s) {
     }
 }
 
+// Jobs waiting for their socket or their deadline are stepped once per
+// interval; with none queued the thread sleeps until one comes.
+void WaitForNextPass(CJobScheduler& s) {
+    std::unique_lock<std::mutex> hold(s.lock);
+    if (s.jobs.empty())
+        s.wake.wait(hold, [&] { return !s.jobs.empty() || s.stop; });
+    else
+        s.wake.wait_for(hold, kPassInterval, [&] { return s.stop.load(); });
+}
+
 void SenderThread(CJobScheduler* s) {
     try {
         while (!s->stop) {
             RunPass(*s);
-            std::this_thread::sleep_for(kPassInterval);
+            WaitForNextPass(*s);
         }
     } catch (...) {
     }
@@ -109,19 +121,29 @@ bool QueueJob(CJobBase* job) {
         delete job;
         return false;
     }
-    std::lock_guard<std::mutex> jobs(g_scheduler->lock);
-    try {
-        g_scheduler->jobs.push_back(job);
-    } catch (...) {
-        delete job;
-        return false;
+    {
+        std::lock_guard<std::mutex> jobs(g_scheduler->lock);
+        try {
+            g_scheduler->jobs.push_back(job);
+        } catch (...) {
+            delete job;
+            return false;
+        }
     }
+    g_scheduler->wake.notify_one();
     return true;
 }
 
+// The sender thread frees its scheduler only after it took g_current, which
+// is held here: the scheduler outlives the notification.
 void StopJobScheduler() {
     std::lock_guard<std::mutex> hold(g_current);
-    if (g_scheduler) g_scheduler->stop = true;
+    if (!g_scheduler) return;
+    {
+        std::lock_guard<std::mutex> jobs(g_scheduler->lock);
+        g_scheduler->stop = true;
+    }
+    g_scheduler->wake.notify_one();
 }
 
 size_t PendingJobCount() {

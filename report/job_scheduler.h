@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide queue of report jobs and its sender thread: one pass over
-// the jobs every 100 ms. The lock guards the queue only: a pass steps its jobs
-// outside it, so queuing never waits for the network.
+// the jobs every 100 ms while any is queued, none while the queue is empty
+// (queuing wakes the thread). The lock guards the queue only: a pass steps
+// its jobs outside it, so queuing never waits for the network.
 
 #include <cstddef>
 #include <cstdint>

@@ -42,6 +42,7 @@ HWND CSearchEdit::Create(HWND parent, const RECT& rect) {
                                   ::GetModuleHandleW(nullptr), nullptr);
     if (!edit || !SubclassWindow(edit)) return nullptr;
     Layout();
+    NotifyScanStart(edit, kMsgScanStarted);
     return edit;
 }
 
@@ -51,8 +52,15 @@ void CSearchEdit::SetDpi(int dpi) {
 }
 
 void CSearchEdit::WatchProgress(bool shown) {
+    shown_ = shown;
+    FollowProgress();
+}
+
+// The timer runs only while the line can change: the box shows and a build
+// runs, or the line of one is still up and must show its end.
+void CSearchEdit::FollowProgress() {
     if (!hwnd_) return;
-    if (shown && !progressEnded_) {
+    if (shown_ && !progressEnded_ && (g_progressShown || ScanProgress() >= 0)) {
         ::SetTimer(hwnd_, kProgressTimer, kProgressPeriodMs, nullptr);
         OnProgressTimer();
     } else {
@@ -122,6 +130,8 @@ LRESULT CSearchEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case kMsgEditIcon: SetIconSource(reinterpret_cast<const wchar_t*>(lp)); return 0;
+    case kMsgScanStarted: FollowProgress(); return 0;
+    case WM_DESTROY: StopScanNotices(hwnd_); break;
     default: break;
     }
     return CallDefault(msg, wp, lp);

@@ -23,8 +23,9 @@ public:
     const RECT& iconRect() const { return icon_; }
     const RECT& textRect() const { return text_; }
     const RECT& hintRect() const { return hint_; }
-    // The progress of an index build is watched only while the box shows,
-    // and no more once the first build it showed has ended.
+    // The progress of an index build is watched only while the box shows
+    // and a build runs (the worker says when one begins), and no more once
+    // the first build it showed has ended.
     void WatchProgress(bool shown);
     // Texts for the display scale of the box's monitor; the parts follow the
     // edit's size.
@@ -41,6 +42,7 @@ private:
     void PaintParts();
     void PaintIcon(HDC dc);
     void PaintHint(HDC dc, const std::wstring& text);
+    void FollowProgress();
     void OnProgressTimer();
     void SetIconSource(const wchar_t* text);
 
@@ -51,6 +53,7 @@ private:
     IconCache ownIcons_;
     IconCache* icons_ = &ownIcons_;
     bool progressEnded_ = false;
+    bool shown_ = false;
     int dpi_ = 96;
 };
 

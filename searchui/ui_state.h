@@ -26,6 +26,7 @@ constexpr UINT kMsgEditIcon = WM_USER + 8;      // lParam: icon source text
 constexpr UINT kMsgHideBox = WM_USER + 10;
 constexpr UINT kMsgApplyTopMost = WM_USER + 11;
 constexpr UINT kMsgMoveBox = WM_USER + 13;  // wParam: arrow key
+constexpr UINT kMsgScanStarted = WM_USER + 14;  // from the worker, to the edit
 
 constexpr int kRowHeight = 40;
 constexpr int kMaxVisibleRows = 9;

@@ -5,8 +5,6 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuendoImageButton";
-constexpr UINT_PTR kPressTimer = 1;
-constexpr UINT kPressTimerMs = 200;
 constexpr int kTipWidth = 300;
 constexpr int kTipAutoPopMs = 30000;
 
@@ -124,9 +122,6 @@ LRESULT CImageButton::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: OnButtonDown(); return 0;
     case WM_LBUTTONUP: OnButtonUp(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}); return 0;
-    case WM_TIMER:
-        if (wp == kPressTimer && !::IsWindowVisible(::GetParent(hwnd_))) ::KillTimer(hwnd_, kPressTimer);
-        return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(); return 0;
     case WM_NCDESTROY:
@@ -164,11 +159,9 @@ void CImageButton::OnButtonDown() {
     Repaint();
     OnButtonUp(POINT{0, 0});
     ::PostMessageW(parent, kPressedMessage, reinterpret_cast<WPARAM>(self), 0);
-    ::SetTimer(self, kPressTimer, kPressTimerMs, nullptr);
 }
 
 void CImageButton::OnButtonUp(POINT pt) {
-    ::KillTimer(hwnd_, kPressTimer);
     pressed_ = false;
     if (::GetCapture() == hwnd_) ::ReleaseCapture();
     if (!enabled_) return;

@@ -89,9 +89,18 @@ void updater::SetDialogsForTesting(DialogRunner prompt, DialogRunner force) {
 void updater::Stop() {
     if (!stop_) {
         abort_ = true;
-        stop_ = true;
+        {
+            std::lock_guard<std::mutex> hold(stopLock_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
     }
     if (thread_.joinable()) thread_.join();
+}
+
+bool updater::PauseUnlessStopped(std::chrono::milliseconds pause) {
+    std::unique_lock<std::mutex> hold(stopLock_);
+    return !stopped_.wait_for(hold, pause, [this] { return stop_.load(); });
 }
 
 void updater::SendUpdateReport(const char* point) { SendUpdateRecord(UpdateReportBody(way_, newVersion_, point)); }
@@ -154,15 +163,22 @@ void updater::StartCheckThread() {
     }
 }
 
+// The thread sleeps through the retry interval in one wait that Stop ends;
+// the interval counts from the first check only, so once it is over the
+// repetitions follow each other a pause apart.
 void updater::RunUpdateThread() {
     if (CheckForUpdate() == 0) return;
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     while (!stop_) {
-        if (std::chrono::steady_clock::now() - start > retryAfter_) {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed > retryAfter_) {
             if (CheckForUpdate() == 0) return;
             if (retryCount_++ > kMaxRepetitions) return;
+            if (!PauseUnlessStopped(kPause)) return;
+        } else if (!PauseUnlessStopped(std::chrono::duration_cast<std::chrono::milliseconds>(retryAfter_ - elapsed) +
+                                       std::chrono::milliseconds(1))) {
+            return;
         }
-        std::this_thread::sleep_for(kPause);
     }
 }
 

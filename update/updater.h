@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,6 +51,8 @@ private:
     int DownloadInstaller();
     bool Transfer(const std::string& url, void* target, size_t (*write)(char*, size_t, size_t, void*));
     void StartCheckThread();
+    // Waits the pause out, or until Stop: false once stopped.
+    bool PauseUnlessStopped(std::chrono::milliseconds pause);
 
     UpdateWay way_ = UpdateWay::None;
     std::string downloadAddress_;
@@ -58,6 +62,8 @@ private:
     std::wstring fileName_;  // the installer's plain name in the data folder
     void* curl_ = nullptr;
     std::atomic<bool> stop_{true};
+    std::mutex stopLock_;  // with stopped_, wakes the check thread's pauses
+    std::condition_variable stopped_;
     std::atomic<bool> abort_{false};
     std::atomic<bool> threadEnded_{true};
     int retryCount_ = 0;

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr DWORD kPending = 5;
+// Without a port nothing can end a wait early: the pass is paced instead.
+constexpr DWORD kPortlessPauseMs = 500;
 constexpr DWORD kFilter =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES |
     FILE_NOTIFY_CHANGE_CREATION;
@@ -28,7 +30,8 @@ struct CChangeMonitor::Watch {
     bool renamePending = false;
 };
 
-CChangeMonitor::CChangeMonitor() = default;
+// The port exists from the start, so that a wake never races its creation.
+CChangeMonitor::CChangeMonitor() : port_(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0)) {}
 
 // Closing a handle aborts its read; the system still writes the outcome into
 // the record, so the record is freed only after that completion arrived.
@@ -43,7 +46,7 @@ CChangeMonitor::~CChangeMonitor() {
         ULONG_PTR key;
         OVERLAPPED* overlapped = nullptr;
         if (!::GetQueuedCompletionStatus(port_.get(), &bytes, &key, &overlapped, 1000) && !overlapped) break;
-        --pending;
+        if (overlapped) --pending;  // a wake is no read
     }
     if (pending > 0) {
         for (auto& watch : watches_) watch.release();  // the system may still own them
@@ -100,6 +103,22 @@ int CChangeMonitor::WatchVolumes(const std::vector<std::wstring>& roots) {
 
 DWORD CChangeMonitor::Now() const { return clock_ ? clock_() : ::GetTickCount(); }
 
+void CChangeMonitor::Wake() {
+    if (!port_ || wakeQueued_.exchange(true)) return;
+    if (!::PostQueuedCompletionStatus(port_.get(), 0, 0, nullptr)) wakeQueued_ = false;
+}
+
+DWORD CChangeMonitor::RearmDueInMs() const {
+    DWORD due = INFINITE;
+    const DWORD now = Now();
+    for (const auto& watch : watches_) {
+        if (watch->state == kPending) continue;
+        const DWORD since = now - watch->lastArm;
+        due = std::min(due, since >= kRearmIntervalMs ? 0 : kRearmIntervalMs - since);
+    }
+    return due;
+}
+
 // A watch whose read failed, or whose completion came back with an error,
 // would never report again. Its drive may have gone and come back, so the
 // root is opened again when the old handle no longer takes a read.
@@ -139,7 +158,7 @@ bool CChangeMonitor::CancelForTesting(size_t i) {
 int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
                                    std::vector<std::wstring>& changed, DWORD waitMs) {
     if (!port_) {
-        ::Sleep(waitMs);  // the pass is still paced when nothing is watched
+        ::Sleep(std::min(waitMs, kPortlessPauseMs));
         return -1;
     }
     RearmFailed();
@@ -153,6 +172,10 @@ int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vect
         if (::GetLastError() != ERROR_NOTIFY_ENUM_DIR) return -1;
         Lost(*failed);
         return 0;
+    }
+    if (!overlapped) {
+        wakeQueued_ = false;
+        return 1;
     }
     Watch* watch = reinterpret_cast<Watch*>(key);
     if (!watch || watch->state != kPending) return -1;
@@ -194,8 +217,12 @@ int WatchVolumes(const std::vector<std::wstring>& roots) {
 }
 
 int CollectChanges(std::deque<std::wstring>& newPaths, std::vector<std::wstring>& removed,
-                   std::vector<std::wstring>& changed) {
-    return Monitor().CollectChanges(newPaths, removed, changed);
+                   std::vector<std::wstring>& changed, DWORD waitMs) {
+    return Monitor().CollectChanges(newPaths, removed, changed, waitMs);
 }
 
 std::vector<std::wstring> TakeLostRoots() { return Monitor().TakeLostRoots(); }
+
+DWORD RearmDueInMs() { return Monitor().RearmDueInMs(); }
+
+void WakeWorker() { Monitor().Wake(); }

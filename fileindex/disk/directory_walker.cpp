@@ -153,10 +153,12 @@ void CDirectoryWalker::WalkStep(std::deque<std::wstring>& newPaths) {
         SaveWalkQueue();
         lastSave_ = now;
     }
-    if (queue_.empty()) return;
-    std::wstring folder = std::move(queue_.front());
-    queue_.pop_front();
-    if (!folder.empty() && !IsExcluded(LowerKeepWide(folder))) ListFolder(folder, L"*", found_, queue_);
+    if (!queue_.empty()) {
+        std::wstring folder = std::move(queue_.front());
+        queue_.pop_front();
+        if (!folder.empty() && !IsExcluded(LowerKeepWide(folder))) ListFolder(folder, L"*", found_, queue_);
+    }
+    // Targets of Recent shortcuts are handed over even when no folder is left.
     for (auto& path : found_) newPaths.push_back(std::move(path));
     found_.clear();
 }
@@ -168,3 +170,4 @@ CDirectoryWalker& DirectoryWalker() {
 
 void PrepareWalk(const std::vector<std::wstring>& otherRoots) { DirectoryWalker().PrepareWalk(otherRoots); }
 void WalkStep(std::deque<std::wstring>& newPaths) { DirectoryWalker().WalkStep(newPaths); }
+bool WalkerHasWork() { return DirectoryWalker().HasWork(); }

@@ -30,6 +30,10 @@ public:
     void SaveWalkQueue();
     // Lists the next folder; what it found goes to the end of `newPaths`.
     void WalkStep(std::deque<std::wstring>& newPaths);
+bool WalkerHasWork();
+    // True while a step would list a folder or hand over files: the worker
+    // then keeps the walker's pace instead of sleeping until something happens.
+    bool HasWork() const { return !queue_.empty() || !ring_.empty() || !found_.empty(); }
 
     std::deque<std::wstring>& queue() { return queue_; }
     std::vector<std::wstring>& foundFiles() { return found_; }
@@ -52,3 +56,4 @@ private:
 CDirectoryWalker& DirectoryWalker();
 void PrepareWalk(const std::vector<std::wstring>& otherRoots);
 void WalkStep(std::deque<std::wstring>& newPaths);
+bool WalkerHasWork();

@@ -19,8 +19,10 @@
 #include "fileindex/file_index.h"
 #include "fileindex/store/compaction.h"
 #include "fileindex/store/index_database.h"
+#include "fileindex/store/kept_raises.h"
 #include "fileindex/index_search.h"
 #include "fileindex/schedule/pass_store.h"
+#include "fileindex/schedule/pass_wait.h"
 #include "fileindex/schedule/scan_catalog.h"
 #include "fileindex/disk/volume_reader.h"
 #include "infra/diag_log.h"
@@ -45,6 +47,9 @@ struct Retry {
 // than this after its last scan began: on a busy disk a long scanning pass
 // could otherwise lose changes again and scan for ever.
 constexpr int64_t kLeastSecondsBetweenRescans = 600;
+
+// The hot folders are recomputed this often, in clock() seconds.
+constexpr clock_t kHotRefreshSeconds = 600;
 
 // Folded paths from the monitor, with their category.
 using ChangedPaths = std::unordered_map<std::wstring, std::wstring>;
@@ -77,6 +82,9 @@ struct Schedule {
     bool rescan = false;
     uint32_t totalMs = 0;  // never reset while the program runs
     clock_t lastHotRefresh = clock();
+    // Told when a scan begins, so that its progress is watched only then.
+    std::atomic<HWND> scanWatcher{nullptr};
+    std::atomic<UINT> scanMessage{0};
 };
 
 Schedule& State() {
@@ -329,6 +337,7 @@ int ScanIfDue() {
     // A scan that fails is not tried again before the next start.
     s.lastScan = now;
     s.scanning = true;
+    if (HWND watcher = s.scanWatcher.load()) ::PostMessageW(watcher, s.scanMessage.load(), 0, 0);
     ScanDump().send(L"type=scandisk|begin scan disk");
     // Files whose extension no category takes are left out as they are read.
     VolumeReader().SetFileFilter(
@@ -340,6 +349,14 @@ int ScanIfDue() {
     s.accepted = 0;
     return 0;
 }
+
+void NotifyScanStart(HWND window, UINT message) {
+    Schedule& s = State();
+    s.scanMessage = message;
+    s.scanWatcher = window;
+}
+
+void StopScanNotices(HWND window) { State().scanWatcher.compare_exchange_strong(window, nullptr); }
 
 double ScanProgress() {
     const Schedule& s = State();
@@ -393,9 +410,24 @@ int ClassifyAndStore() {
     return 0;
 }
 
+DWORD PassWaitMs(DWORD longestWaitMs) {
+    const Schedule& s = State();
+    PassDuties duties;
+    duties.workLeft = WalkerHasWork() || !s.newPaths.empty() || !s.retained.empty() || !s.removals.empty() ||
+                      !s.changes.empty() || KeptRaises::Instance().size() > 0;
+    const int64_t now = _time64(nullptr);
+    duties.scanDueInSeconds = s.lastScan + s.interval - now;
+    if (s.rescan)
+        duties.scanDueInSeconds = std::min(duties.scanDueInSeconds, s.lastScan + kLeastSecondsBetweenRescans - now);
+    const int64_t hotLeft = kHotRefreshSeconds * CLOCKS_PER_SEC - (clock() - s.lastHotRefresh);
+    duties.hotFoldersDueInMs = hotLeft * 1000 / CLOCKS_PER_SEC + 1;
+    duties.rearmDueInMs = RearmDueInMs();
+    return PassWaitFor(duties, longestWaitMs);
+}
+
 namespace {
 
-int RunCatalogPass() {
+int RunCatalogPass(DWORD longestWaitMs) {
     Schedule& s = State();
     CFileIndex& index = CFileIndex::Instance();
     index.RemakeDamaged();
@@ -409,7 +441,7 @@ int RunCatalogPass() {
     WriteKeptRaises();
     std::vector<std::wstring> removed, changed;
     size_t waiting = s.newPaths.size();
-    CollectChanges(s.newPaths, removed, changed);
+    CollectChanges(s.newPaths, removed, changed, PassWaitMs(longestWaitMs));
     std::deque<std::wstring> added(s.newPaths.begin(),
                                    s.newPaths.begin() + static_cast<ptrdiff_t>(s.newPaths.size() - waiting));
     TakeChanges(index, added, removed, changed);
@@ -417,7 +449,7 @@ int RunCatalogPass() {
     ClassifyAndStore();
     ApplyChanges(index);
     clock_t now = clock();
-    if ((now - s.lastHotRefresh) / 1000.0 > 600) {
+    if (now - s.lastHotRefresh > kHotRefreshSeconds * CLOCKS_PER_SEC) {
         RefreshHotFolders();
         s.lastHotRefresh = now;
     }
@@ -430,10 +462,10 @@ int RunCatalogPass() {
 // its scan and leaves the databases and the names in memory as they are; the
 // next pass starts afresh. The scan's time is not written, so the next start
 // scans again.
-int CatalogPass() {
+int CatalogPass(DWORD longestWaitMs) {
     std::wstring what;
     try {
-        return RunCatalogPass();
+        return RunCatalogPass(longestWaitMs);
     } catch (const std::exception& e) {
         what = Narrow(e.what());
     } catch (...) {

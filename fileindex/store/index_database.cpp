@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "catalog/sysinfo/text.h"
+#include "fileindex/disk/change_monitor.h"
 #include "fileindex/file_index.h"
 #include "fileindex/names/name_table.h"
 #include "fileindex/store/kept_raises.h"
@@ -370,7 +371,10 @@ int RaisePriority(const std::wstring& category, const std::wstring& path) {
     sqlite3_busy_timeout(db, 0);
     bool written = WriteRaise(db, index.Names(index.Database(category)), path);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (!written) KeptRaises::Instance().Keep({category, path});
+    if (!written) {
+        KeptRaises::Instance().Keep({category, path});
+        WakeWorker();
+    }
     return 0;
 }
 

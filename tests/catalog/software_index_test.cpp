@@ -181,6 +181,10 @@ TEST_F(SoftwareIndex, WorkerStepsCatalogueStartMenuPrograms) {
     const clock_t recent = last;
     EXPECT_FALSE(RefreshSoftwareCatalogIfDue(last));
     EXPECT_EQ(last, recent);
+    // The worker sleeps until the refresh is due, not past it.
+    EXPECT_GT(SoftwareCatalogDueInMs(last), 55000u);
+    EXPECT_LE(SoftwareCatalogDueInMs(last), 60001u);
+    EXPECT_EQ(0u, SoftwareCatalogDueInMs(clock() - 61 * CLOCKS_PER_SEC));
     last = clock() - 61 * CLOCKS_PER_SEC;
     EXPECT_TRUE(RefreshSoftwareCatalogIfDue(last));
     EXPECT_GE(last, recent);

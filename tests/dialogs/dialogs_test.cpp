@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -232,6 +233,84 @@ TEST_F(SmallDialogs, DefaultsWriteTheResetValuesAndTouchNothingElse) {
 
 TEST_F(SmallDialogs, OptionsCloseBoxAnswersCancel) {
     EXPECT_EQ(IDCANCEL, RunOptions([](HWND dlg) { ::SendMessageW(dlg, WM_CLOSE, 0, 0); }));
+}
+
+struct Placed {
+    int id;
+    std::wstring text;
+    RECT rect;  // in the dialog's client coordinates
+};
+
+BOOL CALLBACK CollectPlaced(HWND hwnd, LPARAM lp) {
+    auto* all = reinterpret_cast<std::vector<Placed>*>(lp);
+    Placed p{::GetDlgCtrlID(hwnd), {}, {}};
+    wchar_t text[64] = {};
+    ::GetWindowTextW(hwnd, text, 64);
+    p.text = text;
+    ::GetWindowRect(hwnd, &p.rect);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd), reinterpret_cast<POINT*>(&p.rect), 2);
+    all->push_back(p);
+    return TRUE;
+}
+
+const Placed* FindPlaced(const std::vector<Placed>& all, const std::wstring& text) {
+    for (const Placed& p : all) {
+        if (p.text == text) return &p;
+    }
+    return nullptr;
+}
+
+// A control belongs to the heading above it: each heading has its row to
+// itself, the search check boxes sit under "常规设置" and above the engine
+// heading, the engine buttons under theirs, and nothing touches anything.
+TEST_F(SmallDialogs, OptionsControlsStayInTheirGroups) {
+    std::vector<Placed> all;
+    RECT client{};
+    RunOptions([&](HWND dlg) {
+        ::GetClientRect(dlg, &client);
+        ::EnumChildWindows(dlg, CollectPlaced, reinterpret_cast<LPARAM>(&all));
+        ::SendMessageW(dlg, WM_CLOSE, 0, 0);
+    });
+    const Placed* general = FindPlaced(all, L"常规设置");
+    const Placed* engine = FindPlaced(all, L"搜索引擎设置");
+    ASSERT_NE(nullptr, general);
+    ASSERT_NE(nullptr, engine);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Placed& a = all[i];
+        EXPECT_TRUE(a.rect.left >= 0 && a.rect.top >= 0 && a.rect.right <= client.right &&
+                    a.rect.bottom <= client.bottom)
+            << a.id << " leaves the dialog";
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            RECT both{};
+            EXPECT_FALSE(::IntersectRect(&both, &a.rect, &all[j].rect)) << a.id << " and " << all[j].id << " overlap";
+        }
+        for (const Placed* heading : {general, engine}) {
+            if (&a == heading) continue;
+            EXPECT_TRUE(a.rect.bottom <= heading->rect.top || a.rect.top >= heading->rect.bottom)
+                << a.id << " shares the row of the heading " << heading->id;
+        }
+    }
+    struct Case {
+        int id;
+        const Placed* below;
+        int above;  // the top of what follows the group
+    };
+    const Placed* close = FindPlaced(all, L"确定");
+    const Placed* defaults = FindPlaced(all, L"恢复默认");
+    ASSERT_NE(nullptr, close);
+    ASSERT_NE(nullptr, defaults);
+    const int buttons = std::min(close->rect.top, defaults->rect.top);
+    const Case cases[] = {{IDC_OPT_TOPMOST, general, engine->rect.top},  {IDC_OPT_AUTORUN, general, engine->rect.top},
+                          {IDC_OPT_AUTOHIDE, general, engine->rect.top}, {IDC_OPT_HIDDENFILES, general, engine->rect.top},
+                          {IDC_OPT_HISTORY, general, engine->rect.top},  {IDC_OPT_PINYIN, general, engine->rect.top},
+                          {IDC_OPT_FUZZY, general, engine->rect.top},    {IDC_OPT_BAIDU, engine, buttons},
+                          {IDC_OPT_GOOGLE, engine, buttons}};
+    for (const Case& c : cases) {
+        auto it = std::find_if(all.begin(), all.end(), [&](const Placed& p) { return p.id == c.id; });
+        ASSERT_NE(all.end(), it) << c.id;
+        EXPECT_GE(it->rect.top, c.below->rect.bottom) << c.id << " above its heading";
+        EXPECT_LE(it->rect.bottom, c.above) << c.id << " below the next group";
+    }
 }
 
 TEST(FeedbackBody, PercentEncodesBothFieldsAsUtf8) {

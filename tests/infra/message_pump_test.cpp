@@ -15,6 +15,7 @@ TEST(MessagePump, ChannelsAreFifoAndOnlyTwoExist) {
         EXPECT_EQ(pump.Post(channel, 1, 1), -1);
         EXPECT_EQ(pump.Get(channel, m), -1);
     }
+    EXPECT_FALSE(pump.HasMessages()) << "a refused post left a message for the worker";
     EXPECT_EQ(pump.Post(1, 10, 100), 0);
     EXPECT_EQ(pump.Post(1, 11, 101), 0);
     EXPECT_EQ(pump.Post(0, 0, 0), 0);
@@ -23,7 +24,9 @@ TEST(MessagePump, ChannelsAreFifoAndOnlyTwoExist) {
     EXPECT_EQ(pump.Get(1, m), 0);
     EXPECT_EQ(m.data, 101);
     EXPECT_EQ(pump.Get(1, m), -1);
+    EXPECT_TRUE(pump.HasMessages()) << "the worker would sleep with channel 0 still full";
     EXPECT_EQ(pump.Get(0, m), 0);
+    EXPECT_FALSE(pump.HasMessages());
 }
 
 TEST(MessagePump, CarriesAPointerWhole) {

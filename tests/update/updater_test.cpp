@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -235,6 +237,26 @@ TEST(Updater, ConstructionWritesTheMissingDefaults) {
     { updater u; }
     EXPECT_EQ(2, ReadSettingInt(L"update", -1));
     EXPECT_EQ(L"C:\\x.exe", ReadSettingString(L"uptfile", L"dft"));
+}
+
+// After a failed check the thread sleeps through the retry interval (three
+// minutes): the program's exit, which stops it, must not wait for that.
+TEST(Updater, StopEndsTheWaitBeforeARepeatedCheck) {
+    ScratchDataFolder data;
+    RecordLog records;
+    WriteSettingString(L"updateserver", L"http://127.0.0.1:9");
+    auto u = std::make_unique<updater>();
+    EXPECT_EQ(-1, u->ApplyPendingUpdate());
+    ::Sleep(1000);  // the check failed at once: the thread waits
+    EXPECT_FALSE(u->CheckThreadEnded());
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        u.reset();
+        stopped = true;
+    });
+    for (int i = 0; i < 100 && !stopped; ++i) ::Sleep(100);
+    EXPECT_TRUE(stopped) << "the exit waits for the retry interval";
+    stopper.join();
 }
 
 TEST(FileSha1, StandardDigestInUpperCaseComparedWithoutCase) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fileindex/disk/change_batch.h"
@@ -219,6 +220,7 @@ TEST(ChangeMonitor, AFailedWatchIsArmedAgainAfterAMinute) {
     CChangeMonitor monitor;
     monitor.SetClockForTesting([&now] { return now; });
     ASSERT_EQ(monitor.WatchVolumes({root}), 0);
+    EXPECT_EQ(INFINITE, monitor.RearmDueInMs()) << "the worker's wait is bounded by a watch that reads";
     ASSERT_TRUE(monitor.CancelForTesting(0));
 
     std::deque<std::wstring> added;
@@ -227,13 +229,17 @@ TEST(ChangeMonitor, AFailedWatchIsArmedAgainAfterAMinute) {
         for (int pass = 0; pass < 3; ++pass) monitor.CollectChanges(added, removed, changed, 200);
     };
     collect();  // takes the failed completion
+    EXPECT_EQ(CChangeMonitor::kRearmIntervalMs, monitor.RearmDueInMs());
     ASSERT_TRUE(WriteFileBytes(root + L"early.doc", "x"));
     now += CChangeMonitor::kRearmIntervalMs - 1;
     collect();
     EXPECT_TRUE(added.empty()) << "armed again within the minute";
+    EXPECT_EQ(1u, monitor.RearmDueInMs());
 
     now += 1;
+    EXPECT_EQ(0u, monitor.RearmDueInMs());
     monitor.CollectChanges(added, removed, changed, 200);  // arms it again
+    EXPECT_EQ(INFINITE, monitor.RearmDueInMs());
     ASSERT_TRUE(WriteFileBytes(root + L"seen.doc", "x"));
     for (int pass = 0; pass < 10 && std::find(added.begin(), added.end(), root + L"seen.doc") == added.end(); ++pass)
         monitor.CollectChanges(added, removed, changed, 200);
@@ -270,4 +276,33 @@ TEST(ChangeMonitor, AnOverflowedBatchNamesItsRoot) {
     for (int pass = 0; pass < 10 && std::find(added.begin(), added.end(), root + L"after.doc") == added.end(); ++pass)
         monitor.CollectChanges(added, removed, changed, 200);
     EXPECT_NE(std::find(added.begin(), added.end(), root + L"after.doc"), added.end());
+}
+
+// The worker sleeps in CollectChanges for as long as nothing is due; another
+// thread that left it work wakes it there. Wakes that come before the worker
+// answered the first make one wake, so the batch that follows is not hidden
+// behind stale ones, and a wake never passes for a batch.
+TEST(ChangeMonitor, AWakeEndsTheWaitOnceAndBatchesStillArrive) {
+    ScratchFolder scratch;
+    std::wstring root = scratch.path();
+    CChangeMonitor monitor;
+    ASSERT_EQ(monitor.WatchVolumes({root}), 0);
+    std::deque<std::wstring> added;
+    Paths removed, changed;
+    constexpr DWORD kLongWait = 60000;
+
+    std::thread waker([&] {
+        ::Sleep(300);
+        monitor.Wake();
+    });
+    EXPECT_EQ(1, monitor.CollectChanges(added, removed, changed, kLongWait)) << "the wake did not end the wait";
+    waker.join();
+
+    for (int i = 0; i < 3; ++i) monitor.Wake();
+    EXPECT_EQ(1, monitor.CollectChanges(added, removed, changed, kLongWait));
+    ASSERT_TRUE(WriteFileBytes(root + L"after-wakes.doc", "x"));
+    EXPECT_EQ(0, monitor.CollectChanges(added, removed, changed, kLongWait)) << "a stale wake came before the batch";
+    EXPECT_NE(std::find(added.begin(), added.end(), root + L"after-wakes.doc"), added.end());
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(-1, monitor.CollectChanges(added, removed, changed, 200)) << "a wake was left over";
 }

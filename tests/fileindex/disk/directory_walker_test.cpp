@@ -130,9 +130,19 @@ TEST(DirectoryWalker, StepsListOneFolderEachBreadthFirst) {
     walker.WalkStep(newPaths);
     EXPECT_EQ(AsSet(newPaths), (std::set<std::wstring>{r + L"B\\b.txt", r + L"C\\c.doc"}));
     EXPECT_EQ(walker.queue(), Queue{r + L"B\\D\\"}) << "deeper folders come last";
+    EXPECT_TRUE(walker.HasWork());
     newPaths.clear();
     walker.WalkStep(newPaths);
     EXPECT_EQ(newPaths, Queue{r + L"B\\D\\d.txt"});
+    EXPECT_FALSE(walker.HasWork()) << "the worker would keep the walker's pace for nothing";
+
+    // Files the seeding found are handed over even with no folder queued.
+    walker.foundFiles() = {r + L"a.txt"};
+    EXPECT_TRUE(walker.HasWork());
+    newPaths.clear();
+    walker.WalkStep(newPaths);
+    EXPECT_EQ(newPaths, Queue{r + L"a.txt"});
+    EXPECT_FALSE(walker.HasWork());
 
     // An empty queue and no other volume: nothing to do; the next save after
     // 30 seconds deletes the snapshot.
@@ -156,6 +166,7 @@ TEST(DirectoryWalker, OtherVolumesAreCrawledAgainWhenTheQueueRunsDry) {
     Queue found;
     for (int i = 0; i < 3; ++i) walker.WalkStep(found);
     EXPECT_EQ(found, (Queue{e.file(L"e.doc"), f.file(L"f.doc"), e.file(L"e.doc")}));
+    EXPECT_TRUE(walker.HasWork()) << "other volumes are walked for ever";
     EXPECT_EQ(walker.snapshotPath(), data.file(L"snappath.dat"));
 }
 

@@ -236,12 +236,13 @@ TEST_F(ScheduleTest, ChangesOnDiskReachTheDatabasesInTheNextPasses) {
 
 namespace {
 
-// The completions still queued for earlier tests' watches are taken, so that
-// the next pass takes the batch of the test's own watch.
+// The completions still queued for earlier tests' watches (and wakes left by
+// their raises) are taken, so that the next pass takes the batch of the
+// test's own watch.
 void DrainChanges() {
     std::deque<std::wstring> added;
     std::vector<std::wstring> removed, changed;
-    while (CollectChanges(added, removed, changed) == 0) {
+    while (CollectChanges(added, removed, changed) >= 0) {
     }
     TakeLostRoots();
 }
@@ -565,4 +566,42 @@ TEST_F(ScheduleTest, AThrowingPassLeavesTheIndexServing) {
     SearchCategory(L"after", L"document", found);
     EXPECT_EQ(found, std::vector<std::wstring>{after});
     EXPECT_EQ(ReadSettingInt(L"last_scan_timestamp", 0), 0);
+}
+
+// The search box watches the progress only while a scan runs: the pass that
+// begins one tells the window that asked, and no other.
+TEST_F(ScheduleTest, AScanStartIsPostedToItsWatcherOnly) {
+    constexpr UINT kStarted = WM_APP + 7;
+    HWND watcher = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(watcher && other);
+    auto told = [&](HWND window) {
+        MSG msg;
+        bool any = false;
+        while (::PeekMessageW(&msg, window, kStarted, kStarted, PM_REMOVE)) any = true;
+        return any;
+    };
+    NotifyScanStart(watcher, kStarted);
+    UsnBuffer c;
+    c.File(11, 5, L"a.doc");
+    UseVolume(c);
+    ASSERT_EQ(CatalogPass(), 0);
+    EXPECT_TRUE(told(watcher)) << "the first start's scan";
+    ASSERT_EQ(CatalogPass(), 0);
+    EXPECT_FALSE(told(watcher)) << "a pass without a scan";
+
+    WriteSettingInt(L"scan_interval", 0);
+    ResetScheduleForTesting();
+    StopScanNotices(other);
+    device_.drives[L'C'].served = 0;
+    ASSERT_EQ(CatalogPass(), 0);
+    EXPECT_TRUE(told(watcher)) << "another window's leaving took the notices away";
+    EXPECT_FALSE(told(other));
+
+    StopScanNotices(watcher);
+    device_.drives[L'C'].served = 0;
+    ASSERT_EQ(CatalogPass(), 0);
+    EXPECT_FALSE(told(watcher));
+    ::DestroyWindow(watcher);
+    ::DestroyWindow(other);
 }

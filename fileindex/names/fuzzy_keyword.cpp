@@ -31,7 +31,9 @@ uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOther
 
 }  // namespace
 
-RowLetters LettersOf(std::string_view name) { return RowLetters{ReadingLetters(name), PresentLetters(name)}; }
+RowLetters LettersOf(std::string_view name) {
+    return RowLetters{ReadingLetters(name), PresentLetters(name), WordStartLetters(name)};
+}
 
 bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     whole_ = FoldAsciiCase(keyword);
@@ -41,6 +43,7 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     words_.clear();
     forgiving_ = false;
     canSlip_ = false;
+    scanned_ = 0;
     if (whole_.empty() || whole_.find('\0') != std::string::npos) return false;
     if (modes.pinyin) {
         wholePinyin_ = std::make_unique<PinyinKeyword>();
@@ -66,6 +69,9 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
         words_.push_back(std::move(word));
     }
     forgiving_ = words_.size() > 1 || wholePinyin_ || words_[0].initials.valid();
+    for (size_t w = 0; w < words_.size() && w < 32 && words_.size() > 1; ++w) {
+        if (!words_[w].wildcard && words_[w].folded.size() >= 3) scanned_ |= 1u << w;
+    }
     return true;
 }
 
@@ -77,15 +83,22 @@ MatchGrade FuzzyKeyword::LiteralGradeOf(std::string_view name) const {
     return LikeMatches(pattern_, folded) ? MatchGrade::kElsewhere : MatchGrade::kNone;
 }
 
-bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters) const {
-    if ((word.needed & ~letters.present) == 0) return true;
+bool FuzzyKeyword::InitialsMay(const Word& word, const RowLetters& letters) const {
+    return word.initials.valid() && (word.initials.needed() & ~letters.starts) == 0;
+}
+
+bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters, bool held) const {
+    if (held && (word.needed & ~letters.present) == 0) return true;
+    if (InitialsMay(word, letters)) return true;
     return word.pinyin && word.pinyin->MayMatch(letters.readings);
 }
 
-bool FuzzyKeyword::MayMatch(const RowLetters& letters) const {
+bool FuzzyKeyword::MayMatch(const RowLetters& letters, uint32_t held) const {
     if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings)) return true;
-    for (const Word& word : words_) {
-        if (!WordMayMatch(word, letters)) return false;
+    // One word matches as typed only where the whole keyword does.
+    if (words_.size() == 1) return WordMayMatch(words_[0], letters, false);
+    for (size_t w = 0; w < words_.size(); ++w) {
+        if (!WordMayMatch(words_[w], letters, w >= 32 || (held >> w & 1))) return false;
     }
     return true;
 }
@@ -119,13 +132,32 @@ MatchGrade FuzzyKeyword::Grade(std::string_view name) const {
     return worst;
 }
 
-bool FuzzyKeyword::MaySlip(const RowLetters& letters) const {
+bool FuzzyKeyword::WordMatches(const Word& word, std::string_view name, const RowLetters& letters, bool held) const {
+    if (word.wildcard) return WordGrade(word, name) != MatchGrade::kNone;
+    if (held && (word.needed & ~letters.present) == 0 && LiteralGrade(name, word.folded) != MatchGrade::kNone)
+        return true;
+    if (InitialsMay(word, letters) && word.initials.Matches(name)) return true;
+    return word.pinyin && word.pinyin->MayMatch(letters.readings) && word.pinyin->Matches(name, false);
+}
+
+bool FuzzyKeyword::MatchesOtherwise(std::string_view name, const RowLetters& letters, uint32_t held) const {
+    if (words_.empty()) return false;
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings) && wholePinyin_->Matches(name, false)) return true;
+    if (words_.size() == 1) return InitialsMay(words_[0], letters) && words_[0].initials.Matches(name);
+    for (size_t w = 0; w < words_.size(); ++w) {
+        if (!WordMatches(words_[w], name, letters, w >= 32 || (held >> w & 1))) return false;
+    }
+    return true;
+}
+
+bool FuzzyKeyword::MaySlip(const RowLetters& letters, uint32_t held) const {
     if (!canSlip_) return false;
     // A changed or missing character takes at most one of the needed
     // letters away; every other word must be there in full.
     bool slipped = false;
-    for (const Word& word : words_) {
-        bool whole = WordMayMatch(word, letters);
+    for (size_t w = 0; w < words_.size(); ++w) {
+        const Word& word = words_[w];
+        bool whole = WordMayMatch(word, letters, w >= 32 || (held >> w & 1));
         if (whole) continue;
         if (slipped || !word.slip.valid() || Popcount(word.needed & ~letters.present) > 1) return false;
         slipped = true;

@@ -172,6 +172,7 @@ private:
     void FindSpelt(Search& search, May may, Match match) const;
     void FindOthers(Search& search) const;
     MatchGrade GradeOf(const Search& search, uint32_t row, bool literal) const;
+    uint32_t HeldWords(Search& search, uint32_t row, bool inOrder) const;
     bool NameHolds(uint32_t row, const Search& search) const;
     bool Visible(uint32_t row, bool showHidden) const;
     uint32_t RowAt(uint32_t from, size_t at) const;

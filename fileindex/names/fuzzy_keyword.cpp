@@ -32,7 +32,7 @@ uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOther
 }  // namespace
 
 RowLetters LettersOf(std::string_view name) {
-    return RowLetters{ReadingLetters(name), PresentLetters(name), WordStartLetters(name)};
+    return RowLetters{HanReadingLetters(name), PresentLetters(name), WordStartLetters(name)};
 }
 
 bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
@@ -90,11 +90,11 @@ bool FuzzyKeyword::InitialsMay(const Word& word, const RowLetters& letters) cons
 bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters, bool held) const {
     if (held && (word.needed & ~letters.present) == 0) return true;
     if (InitialsMay(word, letters)) return true;
-    return word.pinyin && word.pinyin->MayMatch(letters.readings);
+    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present);
 }
 
 bool FuzzyKeyword::MayMatch(const RowLetters& letters, uint32_t held) const {
-    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings)) return true;
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present)) return true;
     // One word matches as typed only where the whole keyword does.
     if (words_.size() == 1) return WordMayMatch(words_[0], letters, false);
     for (size_t w = 0; w < words_.size(); ++w) {
@@ -137,12 +137,12 @@ bool FuzzyKeyword::WordMatches(const Word& word, std::string_view name, const Ro
     if (held && (word.needed & ~letters.present) == 0 && LiteralGrade(name, word.folded) != MatchGrade::kNone)
         return true;
     if (InitialsMay(word, letters) && word.initials.Matches(name)) return true;
-    return word.pinyin && word.pinyin->MayMatch(letters.readings) && word.pinyin->Matches(name, false);
+    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present) && word.pinyin->Matches(name, false);
 }
 
 bool FuzzyKeyword::MatchesOtherwise(std::string_view name, const RowLetters& letters, uint32_t held) const {
     if (words_.empty()) return false;
-    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings) && wholePinyin_->Matches(name, false)) return true;
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present) && wholePinyin_->Matches(name, false)) return true;
     if (words_.size() == 1) return InitialsMay(words_[0], letters) && words_[0].initials.Matches(name);
     for (size_t w = 0; w < words_.size(); ++w) {
         if (!WordMatches(words_[w], name, letters, w >= 32 || (held >> w & 1))) return false;

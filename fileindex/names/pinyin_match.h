@@ -27,6 +27,11 @@ public:
     bool MayMatch(uint16_t letters) const {
         return letters != 0 && (needed_ & ~letters) == 0 && (letters & firstNeeded_) != 0;
     }
+    // The same test, sharper, on what the names in memory keep of a row:
+    // `readings` from HanReadingLetters, `present` from PresentLetters. A
+    // letter that must begin a character's part is given by a Latin letter
+    // of the name or by a reading; every other character only by itself.
+    bool MayMatch(uint16_t readings, uint32_t present) const;
     // Memory held while the keyword is in use, for the benchmark's figures.
     size_t bytes() const;
 
@@ -43,6 +48,10 @@ private:
     int length_ = 0;
     uint16_t needed_ = 0;       // the classes of the keyword that must begin a character's part
     uint16_t firstNeeded_ = 0;  // the class of its first character
+    // The same two in the bits of PresentLetters.
+    uint32_t neededPresent_ = 0;
+    uint32_t firstPresent_ = 0;
+    uint16_t firstReading_ = 0;  // firstNeeded_ when a reading can begin with it
     uint64_t same_[128] = {};  // per ASCII character: the positions holding it
     std::vector<SyllableMasks> syllables_;
     // One bit per code point of the Basic Multilingual Plane from
@@ -59,3 +68,6 @@ private:
 // character of the UTF-8 name has a reading: then pinyin matching finds
 // nothing that literal matching does not.
 uint16_t ReadingLetters(std::string_view name);
+// The classes that the readings alone begin with, without the name's other
+// characters; 0 as well when no character has a reading.
+uint16_t HanReadingLetters(std::string_view name);

@@ -32,7 +32,7 @@ uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOther
 }  // namespace
 
 RowLetters LettersOf(std::string_view name) {
-    return RowLetters{HanReadingLetters(name), PresentLetters(name), WordStartLetters(name)};
+    return RowLetters{RunReadingLetters(name), PresentLetters(name), WordStartLetters(name)};
 }
 
 bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {

@@ -116,12 +116,14 @@ bool PinyinKeyword::Prepare(std::string_view keyword) {
     neededPresent_ = 0;
     firstPresent_ = 0;
     firstReading_ = 0;
+    spansRuns_ = false;
     for (auto& mask : same_) mask = 0;
     syllables_.clear();
     bool letter = false;
     for (char c : keyword) {
         if (!Allowed(c)) return false;
         letter = letter || IsLetter(c);
+        spansRuns_ = spansRuns_ || c == '.' || c == '-' || c == '_' || c == ' ';
     }
     if (!letter || keyword.size() > static_cast<size_t>(kMaxLength)) return false;
 
@@ -209,6 +211,7 @@ bool PinyinKeyword::Matches(std::string_view name, bool prefix) const {
 
 bool PinyinKeyword::MayMatch(uint16_t readings, uint32_t present) const {
     if (readings == 0 || length_ == 0) return false;
+    if (!spansRuns_) return (needed_ & ~readings) == 0 && (readings & firstNeeded_) != 0;
     if (!(present & firstPresent_) && !(readings & firstReading_)) return false;
     // Readings begin with letters only: a missing digit or other character
     // turns the name away.
@@ -224,17 +227,30 @@ size_t PinyinKeyword::bytes() const {
            (relevant_.capacity() + starting_.capacity()) * sizeof(uint64_t);
 }
 
-uint16_t HanReadingLetters(std::string_view name) {
-    uint16_t begin = 0;
-    for (size_t at = 0; at < name.size();) {
-        if (static_cast<unsigned char>(name[at]) < 0x80) {
+uint16_t RunReadingLetters(std::string_view name) {
+    uint16_t all = 0;
+    uint16_t run = 0;
+    bool reading = false;
+    for (size_t at = 0;;) {
+        bool end = at == name.size();
+        unsigned char byte = end ? 0 : static_cast<unsigned char>(name[at]);
+        if (end || (byte < 0x80 && ClassOf(static_cast<char>(byte)) == 0) || byte == '.' || byte == '-' || byte == '_' ||
+            byte == ' ') {
+            if (reading) all |= run;
+            if (end) return all;
+            run = 0;
+            reading = false;
             ++at;
-            continue;
+        } else if (byte < 0x80) {
+            run |= ClassOf(name[at++]);
+        } else {
+            SyllableSpan span = SyllablesOf(ReadingSetOf(NextCodePoint(name, at)));
+            for (const uint16_t* s = span.begin; s != span.end; ++s) {
+                reading = true;
+                run |= ClassOf(SyllableText(*s)[0]);
+            }
         }
-        SyllableSpan span = SyllablesOf(ReadingSetOf(NextCodePoint(name, at)));
-        for (const uint16_t* s = span.begin; s != span.end; ++s) begin |= ClassOf(SyllableText(*s)[0]);
     }
-    return begin;
 }
 
 uint16_t ReadingLetters(std::string_view name) {

@@ -8,7 +8,7 @@
 
 #pragma pack(push, 2)
 struct RowLetters {
-    uint16_t readings;  // HanReadingLetters
+    uint16_t readings;  // RunReadingLetters
     uint32_t present;   // PresentLetters
     uint32_t starts;    // WordStartLetters
 };

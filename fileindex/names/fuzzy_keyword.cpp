@@ -36,6 +36,7 @@ RowLetters LettersOf(std::string_view name) {
 }
 
 bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
+    modes_ = modes;
     whole_ = FoldAsciiCase(keyword);
     wildcard_ = HasLikeWildcard(whole_);
     pattern_ = "%" + whole_ + "%";

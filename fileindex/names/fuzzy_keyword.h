@@ -22,6 +22,7 @@ public:
     // UTF-8, trimmed of spaces by the caller. False for an empty keyword.
     bool Prepare(std::string_view keyword, Modes modes);
 
+    Modes modes() const { return modes_; }
     // Whether anything but the whole keyword literally can match a row.
     bool forgiving() const { return forgiving_; }
     // False when a name with these letters cannot match in any way but by
@@ -67,6 +68,7 @@ private:
     bool InitialsMay(const Word& word, const RowLetters& letters) const;
     bool WordMayMatch(const Word& word, const RowLetters& letters, bool held) const;
 
+    Modes modes_;
     std::string whole_;  // folded
     bool wildcard_ = false;
     std::string pattern_;

@@ -245,21 +245,84 @@ void NameTable::FindOthers(Search& s) const {
                 return fuzzy.MatchesOtherwise(name, letters_[i], HeldWords(s, i, false));
             });
         }
-        // Slips only where nothing else matched, in any table.
-        bool any = false;
-        for (size_t t = 0; t < kTables; ++t) any = any || !s.literalRows[t].empty() || (!s.spelt.empty() && s.spelt[t].size() > 0);
-        if (!any && fuzzy.canSlip()) {
-            auto maySlip = [&](uint32_t i, bool inOrder) {
-                return fuzzy.MaySlip(letters_[i]) &&
-                       (fuzzy.scanned() == 0 || fuzzy.MaySlip(letters_[i], HeldWords(s, i, inOrder)));
-            };
-            FindSpelt(s, maySlip, [&](uint32_t, std::string_view name) { return fuzzy.Slips(name); });
-        }
         return;
     }
     const PinyinKeyword& pinyin = *s.pinyin;
     FindSpelt(s, [&](uint32_t i, bool) { return pinyin.MayMatch(letters_[i].readings, letters_[i].present); },
               [&](uint32_t, std::string_view name) { return pinyin.Matches(name, s.prefix); });
+}
+
+// Slips only where nothing else matched, in any table.
+void NameTable::FindSlips(Search& s) const {
+    const FuzzyKeyword& fuzzy = *s.fuzzy;
+    bool any = false;
+    for (size_t t = 0; t < kTables; ++t) any = any || !s.literalRows[t].empty() || (!s.spelt.empty() && s.spelt[t].size() > 0);
+    if (any || !fuzzy.canSlip()) return;
+    auto maySlip = [&](uint32_t i, bool inOrder) {
+        return fuzzy.MaySlip(letters_[i]) &&
+               (fuzzy.scanned() == 0 || fuzzy.MaySlip(letters_[i], HeldWords(s, i, inOrder)));
+    };
+    FindSpelt(s, maySlip, [&](uint32_t, std::string_view name) { return fuzzy.Slips(name); });
+}
+
+// Whatever a keyword typed on matches, as typed or in a forgiving way, the
+// keyword before it matched too: the name holds the shorter keyword, or its
+// initials, readings or words; its words in any order unless it ended in a
+// space, after which a new word may come that the old keyword, one word
+// then, was never matched against. Slips are not among them.
+bool NameTable::TypedOn(const Search& s) const {
+    const Found& f = found_;
+    FuzzyKeyword::Modes modes = s.fuzzy->modes();
+    return f.complete && f.changes == changes_ && f.perTable == s.perTable && f.showHidden == s.showHidden &&
+           f.pinyin == modes.pinyin && f.initials == modes.initials && !f.key.empty() && f.key.back() != ' ' &&
+           s.key.compare(0, f.key.size(), f.key) == 0;
+}
+
+// The search over the rows the last keyword matched, every one of them
+// matched: `found` gets all that match, and the picks follow the order and
+// the bounds of the search over every row.
+void NameTable::FindAmong(Search& s, std::vector<uint32_t>& found) const {
+    const FuzzyKeyword& fuzzy = *s.fuzzy;
+    for (uint32_t i : found_.rows) {
+        if (!Visible(i, s.showHidden) || !NameHolds(i, s)) continue;
+        s.picks[marks_[i] & kTableBits].Offer(i, PriorityOf(i), rows_[i].stored);
+        s.literal[i] = true;
+        found.push_back(i);
+    }
+    for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
+    s.spelt.assign(kTables, TopRows(s.perTable));
+    if (!fuzzy.forgiving()) return;
+    for (uint32_t i : found_.rows) {
+        if (s.literal[i] || !Visible(i, s.showHidden)) continue;
+        if (fuzzy.Grade(ZeroEnded(names_, rows_[i].name)) == MatchGrade::kNone) continue;
+        found.push_back(i);
+        size_t t = marks_[i] & kTableBits;
+        int64_t priority = PriorityOf(i);
+        bool bounded = s.perTable > 0 && s.literalRows[t].size() >= s.perTable;
+        if (!bounded || priority > PriorityOf(s.literalRows[t].back())) s.spelt[t].Offer(i, priority, rows_[i].stored);
+    }
+}
+
+// A search over every row read all that could match when no table filled
+// up: then its picks are every row it matched.
+void NameTable::KeepFound(const Search& s, std::vector<uint32_t>& found) {
+    bool complete = s.perTable > 0;
+    for (size_t t = 0; t < kTables && complete; ++t) {
+        complete = !s.picks[t].full() && (s.spelt.empty() || !s.spelt[t].full());
+        for (uint32_t row : s.literalRows[t]) found.push_back(row);
+        if (!s.spelt.empty()) {
+            for (uint32_t row : s.spelt[t].Sorted()) found.push_back(row);
+        }
+    }
+    FuzzyKeyword::Modes modes = s.fuzzy->modes();
+    found_.complete = complete;
+    found_.key = s.key;
+    found_.pinyin = modes.pinyin;
+    found_.initials = modes.initials;
+    found_.showHidden = s.showHidden;
+    found_.perTable = s.perTable;
+    found_.changes = changes_;
+    found_.rows.swap(found);
 }
 
 MatchGrade NameTable::GradeOf(const Search& s, uint32_t row, bool literal) const {
@@ -283,12 +346,21 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
         std::lock_guard<std::mutex> hold(lock_);
         s.picks.assign(kTables, TopRows(perTable));
         if (others) s.literal.assign(rows_.size(), false);
-        FindLiteral(s);
-        for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
-        // Rows only the other passes find are picked apart and merged in
-        // after: at equal priority the better grade comes first, and the
-        // literal row before any other.
-        if (others) FindOthers(s);
+        std::vector<uint32_t> found;
+        if (fuzzy && TypedOn(s)) {
+            FindAmong(s, found);
+            found_.rows.swap(found);
+            found_.key = s.key;
+        } else {
+            FindLiteral(s);
+            for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
+            // Rows only the other passes find are picked apart and merged in
+            // after: at equal priority the better grade comes first, and the
+            // literal row before any other.
+            if (others) FindOthers(s);
+            if (fuzzy) KeepFound(s, found);
+        }
+        if (fuzzy) FindSlips(s);
         for (size_t t = 0; t < kTables; ++t) {
             struct Pick {
                 uint32_t row;

@@ -111,18 +111,45 @@ std::vector<std::tuple<int, int32_t, int>> Listed(const std::vector<NameHit>& hi
 
 // Every prefix of each keyword, as typing gives them, and keywords of each
 // kind: words in any order, initials, pinyin, slips, wildcards.
-std::vector<std::string> Keywords() {
-    const char* const typed[] = {"quarterly report", "qr2024", "report 2024", "nd bg", "bakcup data", "budgte plan"};
-    const char* const whole[] = {"abp", "ndbg", "2024 年度", "gzjh", "photo 照片", "re_ort", "%port", "x64 setup",
-                                 "tools sdk", "wx 记录", "reprot", "pohto", "sdk 2024 v2", "hy", "cfg", "dqr",
-                                 "data  backup", "qr20", "2024 qr", "年度 bg"};
-    std::vector<std::string> keywords;
+std::vector<std::vector<std::string>> Typing() {
+    const char* const typed[] = {"quarterly report", "qr2024", "report 2024", "nd bg", "bakcup data", "budgte plan",
+                                 "data ", "data backup", "tools sdk", "x64 setup", "sdk 2024 v2", "gzjh", "年度 bg",
+                                 "wx 记录"};
+    const char* const whole[] = {"abp", "ndbg", "2024 年度", "photo 照片", "re_ort", "%port", "reprot", "pohto", "hy",
+                                 "cfg", "dqr", "data  backup", "qr20", "2024 qr"};
+    std::vector<std::vector<std::string>> typing;
     for (const char* k : typed) {
         std::string text = k;
-        for (size_t n = 1; n <= text.size(); ++n) keywords.push_back(text.substr(0, n));
+        typing.emplace_back();
+        for (size_t n = 1; n <= text.size(); ++n) {
+            // Typing gives whole characters.
+            if (n == text.size() || (static_cast<unsigned char>(text[n]) & 0xC0) != 0x80)
+                typing.back().push_back(text.substr(0, n));
+        }
     }
-    keywords.insert(keywords.end(), std::begin(whole), std::end(whole));
-    return keywords;
+    for (const char* k : whole) typing.push_back({k});
+    return typing;
+}
+
+// A write between two keystrokes: the rows that `keyword` matches in any
+// way, slips too, are hidden or shown again and one of them is raised, and
+// the rows are put in order again.
+void Write(NameTable& table, std::vector<ModelRow>& rows, const std::string& keyword) {
+    FuzzyKeyword fuzzy;
+    if (!fuzzy.Prepare(keyword, FuzzyKeyword::Modes{true, true})) return;
+    const std::string pattern = "%" + FoldAsciiCase(keyword) + "%";
+    bool raised = false;
+    for (ModelRow& row : rows) {
+        if (!LikeMatches(pattern, row.name) && fuzzy.Grade(row.name) == MatchGrade::kNone && !fuzzy.Slips(row.name))
+            continue;
+        row.hidden = !row.hidden;
+        table.SetHidden(row.table, row.id, row.hidden);
+        if (raised) continue;
+        row.priority += 2;
+        table.SetPriority(row.table, row.id, row.priority);
+        raised = true;
+    }
+    table.SettleOrder();
 }
 
 }  // namespace
@@ -130,7 +157,8 @@ std::vector<std::string> Keywords() {
 // Rows in the order made, rows raised after it (read out of order) and rows
 // stored after it (read block by block): the search must find what the
 // matchers find in each, whatever the settings, hidden rows and the number
-// of rows per table.
+// of rows per table, and so must a keyword typed on from the last one,
+// after a write as well.
 TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
     std::vector<ModelRow> rows = MakeRows(3000);
     NameTable table;
@@ -152,16 +180,22 @@ TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
     }
     table.Add(later);
 
-    for (const std::string& keyword : Keywords()) {
-        for (int modes = 0; modes < 4; ++modes) {
-            FuzzyKeyword fuzzy;
-            if (!fuzzy.Prepare(keyword, FuzzyKeyword::Modes{(modes & 1) != 0, (modes & 2) != 0})) continue;
-            for (bool showHidden : {false, true}) {
-                for (size_t perTable : {size_t{3}, size_t{16}}) {
-                    EXPECT_EQ(Listed(table.Find(keyword, false, showHidden, perTable, nullptr, &fuzzy)),
-                              ModelFind(rows, keyword, fuzzy, showHidden, perTable))
-                        << "\"" << keyword << "\" modes " << modes << " hidden " << showHidden << " per table "
-                        << perTable;
+    // Each keyword typed on from the one before, with the same settings;
+    // before the last keystroke, a write.
+    for (int modes = 0; modes < 4; ++modes) {
+        for (bool showHidden : {false, true}) {
+            for (size_t perTable : {size_t{3}, size_t{16}}) {
+                for (const std::vector<std::string>& typed : Typing()) {
+                    for (size_t n = 0; n < typed.size(); ++n) {
+                        if (n + 1 == typed.size() && n > 0) Write(table, rows, typed.back());
+                        const std::string& keyword = typed[n];
+                        FuzzyKeyword fuzzy;
+                        if (!fuzzy.Prepare(keyword, FuzzyKeyword::Modes{(modes & 1) != 0, (modes & 2) != 0})) continue;
+                        EXPECT_EQ(Listed(table.Find(keyword, false, showHidden, perTable, nullptr, &fuzzy)),
+                                  ModelFind(rows, keyword, fuzzy, showHidden, perTable))
+                            << "\"" << keyword << "\" modes " << modes << " hidden " << showHidden << " per table "
+                            << perTable;
+                    }
                 }
             }
         }

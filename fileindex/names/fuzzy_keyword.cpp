@@ -45,6 +45,7 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     forgiving_ = false;
     canSlip_ = false;
     scanned_ = 0;
+    oneWordInitials_ = 0;
     if (whole_.empty() || whole_.find('\0') != std::string::npos) return false;
     if (modes.pinyin) {
         wholePinyin_ = std::make_unique<PinyinKeyword>();
@@ -70,6 +71,7 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
         words_.push_back(std::move(word));
     }
     forgiving_ = words_.size() > 1 || wholePinyin_ || words_[0].initials.valid();
+    if (words_.size() == 1 && words_[0].initials.valid()) oneWordInitials_ = words_[0].initials.needed();
     for (size_t w = 0; w < words_.size() && w < 32 && words_.size() > 1; ++w) {
         if (!words_[w].wildcard && words_[w].folded.size() >= 3) scanned_ |= 1u << w;
     }
@@ -94,10 +96,10 @@ bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters, boo
     return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present);
 }
 
-bool FuzzyKeyword::MayMatch(const RowLetters& letters, uint32_t held) const {
+// One word matches as typed only where the whole keyword does, which
+// MayMatch leaves to the literal search.
+bool FuzzyKeyword::WordsMayMatch(const RowLetters& letters, uint32_t held) const {
     if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present)) return true;
-    // One word matches as typed only where the whole keyword does.
-    if (words_.size() == 1) return WordMayMatch(words_[0], letters, false);
     for (size_t w = 0; w < words_.size(); ++w) {
         if (!WordMayMatch(words_[w], letters, w >= 32 || (held >> w & 1))) return false;
     }

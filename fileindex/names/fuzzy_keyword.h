@@ -29,7 +29,14 @@ public:
     // holding the whole keyword as typed, which the literal search finds.
     // Bit w of `held` clear tells that word w does not stand in the name as
     // typed (words from the 32nd on count as standing there).
-    bool MayMatch(const RowLetters& letters, uint32_t held = kAnyHeld) const;
+    bool MayMatch(const RowLetters& letters, uint32_t held = kAnyHeld) const {
+        // One word: its initials or the readings, tested on every row.
+        if (words_.size() == 1) {
+            return (oneWordInitials_ != 0 && (oneWordInitials_ & ~letters.starts) == 0) ||
+                   (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present));
+        }
+        return WordsMayMatch(letters, held);
+    }
     // The grade of a name in any way but a slip, or kNone.
     MatchGrade Grade(std::string_view name) const;
     // Whether Grade finds the name in some way, for a name that does not
@@ -67,6 +74,7 @@ private:
     bool WordMatches(const Word& word, std::string_view name, const RowLetters& letters, bool held) const;
     bool InitialsMay(const Word& word, const RowLetters& letters) const;
     bool WordMayMatch(const Word& word, const RowLetters& letters, bool held) const;
+    bool WordsMayMatch(const RowLetters& letters, uint32_t held) const;
 
     Modes modes_;
     std::string whole_;  // folded
@@ -77,4 +85,5 @@ private:
     bool forgiving_ = false;
     bool canSlip_ = false;
     uint32_t scanned_ = 0;
+    uint32_t oneWordInitials_ = 0;  // the initials' needed() of a keyword of one word
 };

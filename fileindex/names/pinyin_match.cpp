@@ -209,9 +209,8 @@ bool PinyinKeyword::Matches(std::string_view name, bool prefix) const {
     return false;
 }
 
-bool PinyinKeyword::MayMatch(uint16_t readings, uint32_t present) const {
+bool PinyinKeyword::MayMatchAcrossRuns(uint16_t readings, uint32_t present) const {
     if (readings == 0 || length_ == 0) return false;
-    if (!spansRuns_) return (needed_ & ~readings) == 0 && (readings & firstNeeded_) != 0;
     if (!(present & firstPresent_) && !(readings & firstReading_)) return false;
     // Readings begin with letters only: a missing digit or other character
     // turns the name away.

@@ -33,13 +33,18 @@ public:
     // reading in it, and without separators in the keyword it stays within
     // one run of the name. With them, a letter that must begin a
     // character's part is a Latin letter of the name or begins a reading.
-    bool MayMatch(uint16_t readings, uint32_t present) const;
+    bool MayMatch(uint16_t readings, uint32_t present) const {
+        if (!spansRuns_) return readings != 0 && (needed_ & ~readings) == 0 && (readings & firstNeeded_) != 0;
+        return MayMatchAcrossRuns(readings, present);
+    }
     // Memory held while the keyword is in use, for the benchmark's figures.
     size_t bytes() const;
 
     static constexpr int kMaxLength = 63;
 
 private:
+    bool MayMatchAcrossRuns(uint16_t readings, uint32_t present) const;
+
     struct SyllableMasks {
         uint64_t first;  // positions holding the syllable's first letter
         uint64_t whole;  // positions where the whole syllable is spelt out

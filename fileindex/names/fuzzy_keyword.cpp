@@ -32,7 +32,7 @@ uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOther
 }  // namespace
 
 RowLetters LettersOf(std::string_view name) {
-    return RowLetters{RunReadingLetters(name), PresentLetters(name), WordStartLetters(name)};
+    return RowLetters{RunReadingLetters(name), FoldLetters(PresentLetters(name)), FoldLetters(WordStartLetters(name))};
 }
 
 bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
@@ -87,19 +87,19 @@ MatchGrade FuzzyKeyword::LiteralGradeOf(std::string_view name) const {
 }
 
 bool FuzzyKeyword::InitialsMay(const Word& word, const RowLetters& letters) const {
-    return word.initials.valid() && (word.initials.needed() & ~letters.starts) == 0;
+    return word.initials.valid() && (word.initials.needed() & ~letters.starts()) == 0;
 }
 
 bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters, bool held) const {
-    if (held && (word.needed & ~letters.present) == 0) return true;
+    if (held && (word.needed & ~letters.present()) == 0) return true;
     if (InitialsMay(word, letters)) return true;
-    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present);
+    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present());
 }
 
 // One word matches as typed only where the whole keyword does, which
 // MayMatch leaves to the literal search.
 bool FuzzyKeyword::WordsMayMatch(const RowLetters& letters, uint32_t held) const {
-    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present)) return true;
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present())) return true;
     for (size_t w = 0; w < words_.size(); ++w) {
         if (!WordMayMatch(words_[w], letters, w >= 32 || (held >> w & 1))) return false;
     }
@@ -137,15 +137,15 @@ MatchGrade FuzzyKeyword::Grade(std::string_view name) const {
 
 bool FuzzyKeyword::WordMatches(const Word& word, std::string_view name, const RowLetters& letters, bool held) const {
     if (word.wildcard) return WordGrade(word, name) != MatchGrade::kNone;
-    if (held && (word.needed & ~letters.present) == 0 && LiteralGrade(name, word.folded) != MatchGrade::kNone)
+    if (held && (word.needed & ~letters.present()) == 0 && LiteralGrade(name, word.folded) != MatchGrade::kNone)
         return true;
     if (InitialsMay(word, letters) && word.initials.Matches(name)) return true;
-    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present) && word.pinyin->Matches(name, false);
+    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present()) && word.pinyin->Matches(name, false);
 }
 
 bool FuzzyKeyword::MatchesOtherwise(std::string_view name, const RowLetters& letters, uint32_t held) const {
     if (words_.empty()) return false;
-    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present) && wholePinyin_->Matches(name, false)) return true;
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()) && wholePinyin_->Matches(name, false)) return true;
     if (words_.size() == 1) return InitialsMay(words_[0], letters) && words_[0].initials.Matches(name);
     for (size_t w = 0; w < words_.size(); ++w) {
         if (!WordMatches(words_[w], name, letters, w >= 32 || (held >> w & 1))) return false;
@@ -162,7 +162,7 @@ bool FuzzyKeyword::MaySlip(const RowLetters& letters, uint32_t held) const {
         const Word& word = words_[w];
         bool whole = WordMayMatch(word, letters, w >= 32 || (held >> w & 1));
         if (whole) continue;
-        if (slipped || !word.slip.valid() || Popcount(word.needed & ~letters.present) > 1) return false;
+        if (slipped || !word.slip.valid() || Popcount(word.needed & ~letters.present()) > 1) return false;
         slipped = true;
     }
     return true;

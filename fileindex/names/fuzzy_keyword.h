@@ -32,8 +32,8 @@ public:
     bool MayMatch(const RowLetters& letters, uint32_t held = kAnyHeld) const {
         // One word: its initials or the readings, tested on every row.
         if (words_.size() == 1) {
-            return (oneWordInitials_ != 0 && (oneWordInitials_ & ~letters.starts) == 0) ||
-                   (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present));
+            return (oneWordInitials_ != 0 && (oneWordInitials_ & ~letters.starts()) == 0) ||
+                   (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()));
         }
         return WordsMayMatch(letters, held);
     }

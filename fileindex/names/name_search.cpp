@@ -248,7 +248,7 @@ void NameTable::FindOthers(Search& s) const {
         return;
     }
     const PinyinKeyword& pinyin = *s.pinyin;
-    FindSpelt(s, [&](uint32_t i, bool) { return pinyin.MayMatch(letters_[i].readings, letters_[i].present); },
+    FindSpelt(s, [&](uint32_t i, bool) { return pinyin.MayMatch(letters_[i].readings, letters_[i].present()); },
               [&](uint32_t, std::string_view name) { return pinyin.Matches(name, s.prefix); });
 }
 

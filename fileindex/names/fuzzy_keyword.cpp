@@ -31,9 +31,12 @@ uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOther
 
 }  // namespace
 
-RowLetters LettersOf(std::string_view name) { return RowLetters{ReadingLetters(name), PresentLetters(name)}; }
+RowLetters LettersOf(std::string_view name) {
+    return RowLetters{RunReadingLetters(name), FoldLetters(PresentLetters(name)), FoldLetters(WordStartLetters(name))};
+}
 
 bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
+    modes_ = modes;
     whole_ = FoldAsciiCase(keyword);
     wildcard_ = HasLikeWildcard(whole_);
     pattern_ = "%" + whole_ + "%";
@@ -41,6 +44,8 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     words_.clear();
     forgiving_ = false;
     canSlip_ = false;
+    scanned_ = 0;
+    oneWordInitials_ = 0;
     if (whole_.empty() || whole_.find('\0') != std::string::npos) return false;
     if (modes.pinyin) {
         wholePinyin_ = std::make_unique<PinyinKeyword>();
@@ -66,6 +71,10 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
         words_.push_back(std::move(word));
     }
     forgiving_ = words_.size() > 1 || wholePinyin_ || words_[0].initials.valid();
+    if (words_.size() == 1 && words_[0].initials.valid()) oneWordInitials_ = words_[0].initials.needed();
+    for (size_t w = 0; w < words_.size() && w < 32 && words_.size() > 1; ++w) {
+        if (!words_[w].wildcard && words_[w].folded.size() >= 3) scanned_ |= 1u << w;
+    }
     return true;
 }
 
@@ -77,15 +86,22 @@ MatchGrade FuzzyKeyword::LiteralGradeOf(std::string_view name) const {
     return LikeMatches(pattern_, folded) ? MatchGrade::kElsewhere : MatchGrade::kNone;
 }
 
-bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters) const {
-    if ((word.needed & ~letters.present) == 0) return true;
-    return word.pinyin && word.pinyin->MayMatch(letters.readings);
+bool FuzzyKeyword::InitialsMay(const Word& word, const RowLetters& letters) const {
+    return word.initials.valid() && (word.initials.needed() & ~letters.starts()) == 0;
 }
 
-bool FuzzyKeyword::MayMatch(const RowLetters& letters) const {
-    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings)) return true;
-    for (const Word& word : words_) {
-        if (!WordMayMatch(word, letters)) return false;
+bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters, bool held) const {
+    if (held && (word.needed & ~letters.present()) == 0) return true;
+    if (InitialsMay(word, letters)) return true;
+    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present());
+}
+
+// One word matches as typed only where the whole keyword does, which
+// MayMatch leaves to the literal search.
+bool FuzzyKeyword::WordsMayMatch(const RowLetters& letters, uint32_t held) const {
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present())) return true;
+    for (size_t w = 0; w < words_.size(); ++w) {
+        if (!WordMayMatch(words_[w], letters, w >= 32 || (held >> w & 1))) return false;
     }
     return true;
 }
@@ -119,15 +135,34 @@ MatchGrade FuzzyKeyword::Grade(std::string_view name) const {
     return worst;
 }
 
-bool FuzzyKeyword::MaySlip(const RowLetters& letters) const {
+bool FuzzyKeyword::WordMatches(const Word& word, std::string_view name, const RowLetters& letters, bool held) const {
+    if (word.wildcard) return WordGrade(word, name) != MatchGrade::kNone;
+    if (held && (word.needed & ~letters.present()) == 0 && LiteralGrade(name, word.folded) != MatchGrade::kNone)
+        return true;
+    if (InitialsMay(word, letters) && word.initials.Matches(name)) return true;
+    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present()) && word.pinyin->Matches(name, false);
+}
+
+bool FuzzyKeyword::MatchesOtherwise(std::string_view name, const RowLetters& letters, uint32_t held) const {
+    if (words_.empty()) return false;
+    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()) && wholePinyin_->Matches(name, false)) return true;
+    if (words_.size() == 1) return InitialsMay(words_[0], letters) && words_[0].initials.Matches(name);
+    for (size_t w = 0; w < words_.size(); ++w) {
+        if (!WordMatches(words_[w], name, letters, w >= 32 || (held >> w & 1))) return false;
+    }
+    return true;
+}
+
+bool FuzzyKeyword::MaySlip(const RowLetters& letters, uint32_t held) const {
     if (!canSlip_) return false;
     // A changed or missing character takes at most one of the needed
     // letters away; every other word must be there in full.
     bool slipped = false;
-    for (const Word& word : words_) {
-        bool whole = WordMayMatch(word, letters);
+    for (size_t w = 0; w < words_.size(); ++w) {
+        const Word& word = words_[w];
+        bool whole = WordMayMatch(word, letters, w >= 32 || (held >> w & 1));
         if (whole) continue;
-        if (slipped || !word.slip.valid() || Popcount(word.needed & ~letters.present) > 1) return false;
+        if (slipped || !word.slip.valid() || Popcount(word.needed & ~letters.present()) > 1) return false;
         slipped = true;
     }
     return true;

@@ -22,16 +22,41 @@ public:
     // UTF-8, trimmed of spaces by the caller. False for an empty keyword.
     bool Prepare(std::string_view keyword, Modes modes);
 
+    Modes modes() const { return modes_; }
     // Whether anything but the whole keyword literally can match a row.
     bool forgiving() const { return forgiving_; }
-    bool MayMatch(const RowLetters& letters) const;
+    // False when a name with these letters cannot match in any way but by
+    // holding the whole keyword as typed, which the literal search finds.
+    // Bit w of `held` clear tells that word w does not stand in the name as
+    // typed (words from the 32nd on count as standing there).
+    bool MayMatch(const RowLetters& letters, uint32_t held = kAnyHeld) const {
+        // One word: its initials or the readings, tested on every row.
+        if (words_.size() == 1) {
+            return (oneWordInitials_ != 0 && (oneWordInitials_ & ~letters.starts()) == 0) ||
+                   (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()));
+        }
+        return WordsMayMatch(letters, held);
+    }
     // The grade of a name in any way but a slip, or kNone.
     MatchGrade Grade(std::string_view name) const;
+    // Whether Grade finds the name in some way, for a name that does not
+    // hold the whole keyword literally and whose letters and held words
+    // MayMatch tested: only the ways that these letters leave open are tried.
+    bool MatchesOtherwise(std::string_view name, const RowLetters& letters, uint32_t held = kAnyHeld) const;
     // The grade of a name that holds the whole keyword literally.
     MatchGrade LiteralGradeOf(std::string_view name) const;
 
     bool canSlip() const { return canSlip_; }
-    bool MaySlip(const RowLetters& letters) const;
+    bool MaySlip(const RowLetters& letters, uint32_t held = kAnyHeld) const;
+
+    static constexpr uint32_t kAnyHeld = ~0u;
+    // The words whose standing in a name is worth a byte search over the
+    // names before their letters are tested, as `held` bits: the words of
+    // three characters or more without wildcards, of a keyword of several
+    // words. A word of one or two characters is told well enough by the
+    // letters, and its byte search would stop at most names.
+    uint32_t scanned() const { return scanned_; }
+    std::string_view word(size_t w) const { return words_[w].folded; }
     // Whether the name holds the keyword with one slip in one of its words.
     bool Slips(std::string_view name) const;
 
@@ -46,8 +71,12 @@ private:
         OneSlip slip;
     };
     MatchGrade WordGrade(const Word& word, std::string_view name) const;
-    bool WordMayMatch(const Word& word, const RowLetters& letters) const;
+    bool WordMatches(const Word& word, std::string_view name, const RowLetters& letters, bool held) const;
+    bool InitialsMay(const Word& word, const RowLetters& letters) const;
+    bool WordMayMatch(const Word& word, const RowLetters& letters, bool held) const;
+    bool WordsMayMatch(const RowLetters& letters, uint32_t held) const;
 
+    Modes modes_;
     std::string whole_;  // folded
     bool wildcard_ = false;
     std::string pattern_;
@@ -55,4 +84,6 @@ private:
     std::vector<Word> words_;
     bool forgiving_ = false;
     bool canSlip_ = false;
+    uint32_t scanned_ = 0;
+    uint32_t oneWordInitials_ = 0;  // the initials' needed() of a keyword of one word
 };

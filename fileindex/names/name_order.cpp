@@ -278,6 +278,7 @@ void NameTable::Adopt(Renumbered& next, uint32_t ordered) {
     orderedEnd_ = ordered;
     dead_ = next.dead;
     ++generation_;
+    ++changes_;
 }
 
 // Removed rows are dropped once they outnumber the living. The rows keep

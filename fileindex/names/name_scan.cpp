@@ -1,6 +1,7 @@
 #include "fileindex/names/name_scan.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)

@@ -5,6 +5,7 @@
 // stored or raised since the order was made are read in full.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "fileindex/names/fuzzy_keyword.h"
@@ -34,6 +35,10 @@ struct NameTable::Search {
     std::vector<bool> literal;     // the rows matched literally, when another pass follows
     std::vector<TopRows> spelt;    // matches of the other passes only, per table
     std::vector<std::vector<uint32_t>> literalRows;  // the literal picks, best first
+    // For keywords of several words, the words each row of one block holds
+    // as typed, as `held` bits of FuzzyKeyword.
+    std::vector<uint32_t> held;
+    size_t heldBlock = SIZE_MAX;
 };
 
 bool NameTable::Visible(uint32_t row, bool showHidden) const {
@@ -138,10 +143,48 @@ void NameTable::FindLiteral(Search& s) const {
     }
 }
 
+// A block's rows are read in order, mostly: each scanned word is looked for
+// once in the whole block's names, which is far quicker than in each name.
+// A row read out of order has its own name searched.
+uint32_t NameTable::HeldWords(Search& s, uint32_t row, bool inOrder) const {
+    const uint32_t scanned = s.fuzzy->scanned();
+    if (scanned == 0) return FuzzyKeyword::kAnyHeld;
+    const char* names = names_.c_str();
+    size_t block = row / kBlockRows;
+    if (!inOrder && block != s.heldBlock) {
+        const char* name = names + rows_[row].name;
+        const char* end = name + std::strlen(name);
+        uint32_t held = ~scanned;
+        for (uint32_t w = 0; w < 32; ++w) {
+            if ((scanned >> w & 1) && FindKey(name, end, s.fuzzy->word(w)) != end) held |= 1u << w;
+        }
+        return held;
+    }
+    if (block != s.heldBlock) {
+        uint32_t first = static_cast<uint32_t>(block * kBlockRows);
+        uint32_t last = static_cast<uint32_t>(std::min<size_t>(rows_.size(), first + size_t{kBlockRows}));
+        s.held.assign(last - first, ~scanned);
+        const char* end = last < rows_.size() ? names + rows_[last].name : names + names_.size();
+        for (uint32_t w = 0; w < 32; ++w) {
+            if (!(scanned >> w & 1)) continue;
+            std::string_view word = s.fuzzy->word(w);
+            uint32_t at = first;
+            for (const char* hit = FindKey(names + rows_[first].name, end, word); hit != end;) {
+                at = RowAt(at, static_cast<size_t>(hit - names));
+                s.held[at - first] |= 1u << w;
+                hit = at + 1 < last ? FindKey(names + rows_[at + 1].name, end, word) : end;
+            }
+        }
+        s.heldBlock = block;
+    }
+    return s.held[row - block * kBlockRows];
+}
+
 // A row enters only above the last literal row of a full table (which wins
 // ties) and above the rows it already holds, so that most rows are turned
 // away by their priority before any matching; in a table's order the first
-// such row ends its reading. `may` tests the row's letters, `match` its name.
+// such row ends its reading. `may` tests the row's letters (and the words
+// it holds; `inOrder` for rows read in row order), `match` its name.
 template <typename May, typename Match>
 void NameTable::FindSpelt(Search& s, May may, Match match) const {
     std::vector<int64_t> above(kTables, INT64_MIN);
@@ -151,12 +194,12 @@ void NameTable::FindSpelt(Search& s, May may, Match match) const {
         if (bounded[t]) above[t] = PriorityOf(s.literalRows[t].back());
     }
     auto spell = [&](uint32_t i, int64_t priority) {
-        if (!s.literal[i] && match(ZeroEnded(names_, rows_[i].name)))
+        if (!s.literal[i] && match(i, ZeroEnded(names_, rows_[i].name)))
             s.spelt[marks_[i] & kTableBits].Offer(i, priority, rows_[i].stored);
     };
     // Whether a row could still enter, for rows out of order.
-    auto spellAny = [&](uint32_t i) {
-        if (!may(letters_[i]) || !Visible(i, s.showHidden)) return;
+    auto spellAny = [&](uint32_t i, bool inOrder) {
+        if (!may(i, inOrder) || !Visible(i, s.showHidden)) return;
         size_t t = marks_[i] & kTableBits;
         int64_t priority = PriorityOf(i);
         if ((!bounded[t] || priority > above[t]) && s.spelt[t].MayTake(priority, rows_[i].stored)) spell(i, priority);
@@ -164,7 +207,7 @@ void NameTable::FindSpelt(Search& s, May may, Match match) const {
     s.spelt.assign(kTables, TopRows(s.perTable));
     for (size_t t = 0; t < kTables; ++t) {
         for (uint32_t i = tableStart_[t]; i < tableStart_[t + 1]; ++i) {
-            if (!may(letters_[i]) || (marks_[i] & kMoved) || !Visible(i, s.showHidden)) continue;
+            if ((marks_[i] & kMoved) || !may(i, true) || !Visible(i, s.showHidden)) continue;
             int64_t priority = PriorityOf(i);
             if ((bounded[t] && priority <= above[t]) || !s.spelt[t].MayTake(priority, rows_[i].stored)) break;
             spell(i, priority);
@@ -181,32 +224,105 @@ void NameTable::FindSpelt(Search& s, May may, Match match) const {
     for (uint32_t from = orderedEnd_; from < rows_.size();) {
         uint32_t to = static_cast<uint32_t>(std::min<size_t>(rows_.size(), (from / kBlockRows + 1) * size_t{kBlockRows}));
         if (blockMayEnter(from / kBlockRows)) {
-            for (uint32_t i = from; i < to; ++i) spellAny(i);
+            for (uint32_t i = from; i < to; ++i) spellAny(i, true);
         }
         from = to;
     }
-    for (uint32_t row : moved_) spellAny(row);
+    for (uint32_t row : moved_) spellAny(row, false);
 }
 
 void NameTable::FindOthers(Search& s) const {
     if (s.fuzzy) {
         const FuzzyKeyword& fuzzy = *s.fuzzy;
+        // A word held as typed is looked for only in the rows whose letters
+        // would let it match in no other way.
+        auto held = [&](uint32_t i, bool inOrder) {
+            return fuzzy.MayMatch(letters_[i]) &&
+                   (fuzzy.scanned() == 0 || fuzzy.MayMatch(letters_[i], HeldWords(s, i, inOrder)));
+        };
         if (fuzzy.forgiving()) {
-            FindSpelt(s, [&](const RowLetters& l) { return fuzzy.MayMatch(l); },
-                      [&](std::string_view name) { return fuzzy.Grade(name) != MatchGrade::kNone; });
-        }
-        // Slips only where nothing else matched, in any table.
-        bool any = false;
-        for (size_t t = 0; t < kTables; ++t) any = any || !s.literalRows[t].empty() || (!s.spelt.empty() && s.spelt[t].size() > 0);
-        if (!any && fuzzy.canSlip()) {
-            FindSpelt(s, [&](const RowLetters& l) { return fuzzy.MaySlip(l); },
-                      [&](std::string_view name) { return fuzzy.Slips(name); });
+            FindSpelt(s, held, [&](uint32_t i, std::string_view name) {
+                return fuzzy.MatchesOtherwise(name, letters_[i], HeldWords(s, i, false));
+            });
         }
         return;
     }
     const PinyinKeyword& pinyin = *s.pinyin;
-    FindSpelt(s, [&](const RowLetters& l) { return pinyin.MayMatch(l.readings); },
-              [&](std::string_view name) { return pinyin.Matches(name, s.prefix); });
+    FindSpelt(s, [&](uint32_t i, bool) { return pinyin.MayMatch(letters_[i].readings, letters_[i].present()); },
+              [&](uint32_t, std::string_view name) { return pinyin.Matches(name, s.prefix); });
+}
+
+// Slips only where nothing else matched, in any table.
+void NameTable::FindSlips(Search& s) const {
+    const FuzzyKeyword& fuzzy = *s.fuzzy;
+    bool any = false;
+    for (size_t t = 0; t < kTables; ++t) any = any || !s.literalRows[t].empty() || (!s.spelt.empty() && s.spelt[t].size() > 0);
+    if (any || !fuzzy.canSlip()) return;
+    auto maySlip = [&](uint32_t i, bool inOrder) {
+        return fuzzy.MaySlip(letters_[i]) &&
+               (fuzzy.scanned() == 0 || fuzzy.MaySlip(letters_[i], HeldWords(s, i, inOrder)));
+    };
+    FindSpelt(s, maySlip, [&](uint32_t, std::string_view name) { return fuzzy.Slips(name); });
+}
+
+// Whatever a keyword typed on matches, as typed or in a forgiving way, the
+// keyword before it matched too: the name holds the shorter keyword, or its
+// initials, readings or words; its words in any order unless it ended in a
+// space, after which a new word may come that the old keyword, one word
+// then, was never matched against. Slips are not among them.
+bool NameTable::TypedOn(const Search& s) const {
+    const Found& f = found_;
+    FuzzyKeyword::Modes modes = s.fuzzy->modes();
+    return f.complete && f.changes == changes_ && f.perTable == s.perTable && f.showHidden == s.showHidden &&
+           f.pinyin == modes.pinyin && f.initials == modes.initials && !f.key.empty() && f.key.back() != ' ' &&
+           s.key.compare(0, f.key.size(), f.key) == 0;
+}
+
+// The search over the rows the last keyword matched, every one of them
+// matched: `found` gets all that match, and the picks follow the order and
+// the bounds of the search over every row.
+void NameTable::FindAmong(Search& s, std::vector<uint32_t>& found) const {
+    const FuzzyKeyword& fuzzy = *s.fuzzy;
+    for (uint32_t i : found_.rows) {
+        if (!Visible(i, s.showHidden) || !NameHolds(i, s)) continue;
+        s.picks[marks_[i] & kTableBits].Offer(i, PriorityOf(i), rows_[i].stored);
+        s.literal[i] = true;
+        found.push_back(i);
+    }
+    for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
+    s.spelt.assign(kTables, TopRows(s.perTable));
+    if (!fuzzy.forgiving()) return;
+    for (uint32_t i : found_.rows) {
+        if (s.literal[i] || !Visible(i, s.showHidden)) continue;
+        if (fuzzy.Grade(ZeroEnded(names_, rows_[i].name)) == MatchGrade::kNone) continue;
+        found.push_back(i);
+        size_t t = marks_[i] & kTableBits;
+        int64_t priority = PriorityOf(i);
+        bool bounded = s.perTable > 0 && s.literalRows[t].size() >= s.perTable;
+        if (!bounded || priority > PriorityOf(s.literalRows[t].back())) s.spelt[t].Offer(i, priority, rows_[i].stored);
+    }
+}
+
+// A search over every row read all that could match when no table filled
+// up: then its picks are every row it matched.
+void NameTable::KeepFound(const Search& s, std::vector<uint32_t>& found) {
+    bool complete = s.perTable > 0;
+    for (size_t t = 0; t < kTables && complete; ++t) {
+        complete = !s.picks[t].full() && (s.spelt.empty() || !s.spelt[t].full());
+        for (uint32_t row : s.literalRows[t]) found.push_back(row);
+        if (!s.spelt.empty()) {
+            for (uint32_t row : s.spelt[t].Sorted()) found.push_back(row);
+        }
+    }
+    FuzzyKeyword::Modes modes = s.fuzzy->modes();
+    found_.complete = complete;
+    found_.key = s.key;
+    found_.pinyin = modes.pinyin;
+    found_.initials = modes.initials;
+    found_.showHidden = s.showHidden;
+    found_.perTable = s.perTable;
+    found_.changes = changes_;
+    found_.rows.swap(found);
 }
 
 MatchGrade NameTable::GradeOf(const Search& s, uint32_t row, bool literal) const {
@@ -221,7 +337,7 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
                                      const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
     if (fuzzy && prefix) fuzzy = nullptr;
     if (fuzzy) pinyin = nullptr;
-    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}};
+    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}, {}, SIZE_MAX};
     s.pattern = prefix ? s.key + "%" : "%" + s.key + "%";
     const bool others = pinyin || fuzzy;
     std::vector<NameHit> hits;
@@ -230,12 +346,21 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
         std::lock_guard<std::mutex> hold(lock_);
         s.picks.assign(kTables, TopRows(perTable));
         if (others) s.literal.assign(rows_.size(), false);
-        FindLiteral(s);
-        for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
-        // Rows only the other passes find are picked apart and merged in
-        // after: at equal priority the better grade comes first, and the
-        // literal row before any other.
-        if (others) FindOthers(s);
+        std::vector<uint32_t> found;
+        if (fuzzy && TypedOn(s)) {
+            FindAmong(s, found);
+            found_.rows.swap(found);
+            found_.key = s.key;
+        } else {
+            FindLiteral(s);
+            for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
+            // Rows only the other passes find are picked apart and merged in
+            // after: at equal priority the better grade comes first, and the
+            // literal row before any other.
+            if (others) FindOthers(s);
+            if (fuzzy) KeepFound(s, found);
+        }
+        if (fuzzy) FindSlips(s);
         for (size_t t = 0; t < kTables; ++t) {
             struct Pick {
                 uint32_t row;

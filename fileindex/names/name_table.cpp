@@ -59,6 +59,7 @@ NameTable::~NameTable() {
 
 // Empty buckets mark a table never cleared: they are sized last.
 void NameTable::Clear() {
+    ++changes_;
     nextStored_ = 0;
     tableStart_ = {};
     orderedEnd_ = 0;
@@ -143,6 +144,7 @@ void NameTable::Load(sqlite3* db) {
 void NameTable::Add(const std::vector<NameRow>& rows) {
     GrowFor(rows);
     std::lock_guard<std::mutex> hold(lock_);
+    ++changes_;
     Reserve(rows.size());
     const Extent before{rows_.size(), names_.size(), folders_.size(), nextStored_};
     try {
@@ -215,6 +217,7 @@ int64_t NameTable::ArrivingPriority(int table, int32_t id, int64_t priority) con
 
 void NameTable::Remove(int table, int32_t id) {
     std::lock_guard<std::mutex> hold(lock_);
+    ++changes_;
     // A raise that waited for this row died with it.
     earlyRaises_.erase(RowKey(table, id));
     if (buckets_.empty()) return;
@@ -239,6 +242,7 @@ void NameTable::Remove(int table, int32_t id) {
 
 void NameTable::SetPriority(int table, int32_t id, int64_t priority) {
     std::lock_guard<std::mutex> hold(lock_);
+    ++changes_;
     int64_t row = FindRow(table, id);
     if (row >= 0) {
         SetPriorityOf(static_cast<uint32_t>(row), priority);
@@ -255,6 +259,7 @@ void NameTable::SetPriority(int table, int32_t id, int64_t priority) {
 
 void NameTable::SetHidden(int table, int32_t id, bool hidden) {
     std::lock_guard<std::mutex> hold(lock_);
+    ++changes_;
     int64_t row = FindRow(table, id);
     if (row < 0) return;
     NoteChange(static_cast<uint32_t>(row));
@@ -289,5 +294,6 @@ size_t NameTable::bytes() const {
     return names_.capacity() + folders_.capacity() + codec_.bytes() + rows_.capacity() * sizeof(Row) +
            marks_.capacity() + letters_.capacity() * sizeof(RowLetters) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
-           (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + moved_.capacity() * sizeof(uint32_t);
+           (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + moved_.capacity() * sizeof(uint32_t) +
+           found_.rows.capacity() * sizeof(uint32_t);
 }

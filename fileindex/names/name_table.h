@@ -171,7 +171,16 @@ private:
     template <typename May, typename Match>
     void FindSpelt(Search& search, May may, Match match) const;
     void FindOthers(Search& search) const;
+    void FindSlips(Search& search) const;
+    // A forgiving keyword typed on from the last one (same settings, no row
+    // changed since) can only match rows that the last one matched, when
+    // that search read every row that could match: it is then answered from
+    // those rows alone.
+    bool TypedOn(const Search& search) const;
+    void FindAmong(Search& search, std::vector<uint32_t>& found) const;
+    void KeepFound(const Search& search, std::vector<uint32_t>& found);
     MatchGrade GradeOf(const Search& search, uint32_t row, bool literal) const;
+    uint32_t HeldWords(Search& search, uint32_t row, bool inOrder) const;
     bool NameHolds(uint32_t row, const Search& search) const;
     bool Visible(uint32_t row, bool showHidden) const;
     uint32_t RowAt(uint32_t from, size_t at) const;
@@ -236,5 +245,21 @@ private:
     uint64_t generation_ = 0;
     bool ordering_ = false;
     std::vector<uint32_t> changedWhileOrdering_;
+    // Raised by every write to the rows (their names, marks and priorities)
+    // and by every renumbering.
+    uint64_t changes_ = 0;
+    // Every row that the last forgiving search matched without a slip,
+    // when it read all rows that could.
+    struct Found {
+        bool complete = false;
+        std::string key;
+        bool pinyin = false;
+        bool initials = false;
+        bool showHidden = false;
+        size_t perTable = 0;
+        uint64_t changes = 0;
+        std::vector<uint32_t> rows;
+    };
+    Found found_;
     std::thread orderer_;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fileindex/names/pinyin_table.h"
+#include "fileindex/names/word_match.h"
 
 namespace {
 
@@ -99,18 +100,30 @@ uint32_t NextCodePoint(std::string_view text, size_t& at) {
     return c;
 }
 
+// A character's bit in PresentLetters.
+uint32_t PresentBit(char c) {
+    c = Lower(c);
+    if (c >= 'a' && c <= 'z') return 1u << (c - 'a');
+    return c >= '0' && c <= '9' ? kDigitBit : kOtherBit;
+}
+
 }  // namespace
 
 bool PinyinKeyword::Prepare(std::string_view keyword) {
     length_ = 0;
     needed_ = 0;
     firstNeeded_ = 0;
+    neededPresent_ = 0;
+    firstPresent_ = 0;
+    firstReading_ = 0;
+    spansRuns_ = false;
     for (auto& mask : same_) mask = 0;
     syllables_.clear();
     bool letter = false;
     for (char c : keyword) {
         if (!Allowed(c)) return false;
         letter = letter || IsLetter(c);
+        spansRuns_ = spansRuns_ || c == '.' || c == '-' || c == '_' || c == ' ';
     }
     if (!letter || keyword.size() > static_cast<size_t>(kMaxLength)) return false;
 
@@ -119,9 +132,14 @@ bool PinyinKeyword::Prepare(std::string_view keyword) {
     size_t m = lowered.size();
     for (size_t p = 0; p < m; ++p) {
         same_[static_cast<unsigned char>(lowered[p])] |= uint64_t{1} << p;
-        if (!CanFollowInSyllable(lowered[p])) needed_ |= ClassOf(lowered[p]);
+        if (!CanFollowInSyllable(lowered[p])) {
+            needed_ |= ClassOf(lowered[p]);
+            neededPresent_ |= PresentBit(lowered[p]);
+        }
     }
     firstNeeded_ = ClassOf(lowered[0]);
+    firstPresent_ = PresentBit(lowered[0]);
+    firstReading_ = IsLetter(lowered[0]) ? firstNeeded_ : 0;
 
     syllables_.resize(SyllableCount());
     for (size_t s = 0; s < syllables_.size(); ++s) {
@@ -191,9 +209,47 @@ bool PinyinKeyword::Matches(std::string_view name, bool prefix) const {
     return false;
 }
 
+bool PinyinKeyword::MayMatchAcrossRuns(uint16_t readings, uint32_t present) const {
+    if (readings == 0 || length_ == 0) return false;
+    if (!(present & firstPresent_) && !(readings & firstReading_)) return false;
+    // Readings begin with letters only: a missing digit or other character
+    // turns the name away.
+    for (uint32_t missing = neededPresent_ & ~present; missing; missing &= missing - 1) {
+        int bit = __builtin_ctz(missing);
+        if (bit >= 26 || !(readings & ClassOf(static_cast<char>('a' + bit)))) return false;
+    }
+    return true;
+}
+
 size_t PinyinKeyword::bytes() const {
     return sizeof(*this) + syllables_.capacity() * sizeof(SyllableMasks) +
            (relevant_.capacity() + starting_.capacity()) * sizeof(uint64_t);
+}
+
+uint16_t RunReadingLetters(std::string_view name) {
+    uint16_t all = 0;
+    uint16_t run = 0;
+    bool reading = false;
+    for (size_t at = 0;;) {
+        bool end = at == name.size();
+        unsigned char byte = end ? 0 : static_cast<unsigned char>(name[at]);
+        if (end || (byte < 0x80 && ClassOf(static_cast<char>(byte)) == 0) || byte == '.' || byte == '-' || byte == '_' ||
+            byte == ' ') {
+            if (reading) all |= run;
+            if (end) return all;
+            run = 0;
+            reading = false;
+            ++at;
+        } else if (byte < 0x80) {
+            run |= ClassOf(name[at++]);
+        } else {
+            SyllableSpan span = SyllablesOf(ReadingSetOf(NextCodePoint(name, at)));
+            for (const uint16_t* s = span.begin; s != span.end; ++s) {
+                reading = true;
+                run |= ClassOf(SyllableText(*s)[0]);
+            }
+        }
+    }
 }
 
 uint16_t ReadingLetters(std::string_view name) {

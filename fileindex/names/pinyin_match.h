@@ -27,12 +27,24 @@ public:
     bool MayMatch(uint16_t letters) const {
         return letters != 0 && (needed_ & ~letters) == 0 && (letters & firstNeeded_) != 0;
     }
+    // The same test, sharper, on what the names in memory keep of a row:
+    // `readings` from RunReadingLetters, `present` from PresentLetters. A
+    // match that the name does not hold as typed has a character with a
+    // reading in it, and without separators in the keyword it stays within
+    // one run of the name. With them, a letter that must begin a
+    // character's part is a Latin letter of the name or begins a reading.
+    bool MayMatch(uint16_t readings, uint32_t present) const {
+        if (!spansRuns_) return readings != 0 && (needed_ & ~readings) == 0 && (readings & firstNeeded_) != 0;
+        return MayMatchAcrossRuns(readings, present);
+    }
     // Memory held while the keyword is in use, for the benchmark's figures.
     size_t bytes() const;
 
     static constexpr int kMaxLength = 63;
 
 private:
+    bool MayMatchAcrossRuns(uint16_t readings, uint32_t present) const;
+
     struct SyllableMasks {
         uint64_t first;  // positions holding the syllable's first letter
         uint64_t whole;  // positions where the whole syllable is spelt out
@@ -43,6 +55,11 @@ private:
     int length_ = 0;
     uint16_t needed_ = 0;       // the classes of the keyword that must begin a character's part
     uint16_t firstNeeded_ = 0;  // the class of its first character
+    // The same two in the bits of PresentLetters.
+    uint32_t neededPresent_ = 0;
+    uint32_t firstPresent_ = 0;
+    uint16_t firstReading_ = 0;  // firstNeeded_ when a reading can begin with it
+    bool spansRuns_ = false;  // the keyword holds a separator
     uint64_t same_[128] = {};  // per ASCII character: the positions holding it
     std::vector<SyllableMasks> syllables_;
     // One bit per code point of the Basic Multilingual Plane from
@@ -59,3 +76,7 @@ private:
 // character of the UTF-8 name has a reading: then pinyin matching finds
 // nothing that literal matching does not.
 uint16_t ReadingLetters(std::string_view name);
+// The same classes, of the runs of the name (letters, digits and other
+// characters between separators) that hold a character with a reading
+// only; 0 as well when no character has one.
+uint16_t RunReadingLetters(std::string_view name);

@@ -49,6 +49,16 @@ uint32_t PresentLetters(std::string_view name) {
     return bits;
 }
 
+uint32_t WordStartLetters(std::string_view name) {
+    uint32_t bits = 0;
+    for (size_t at = 0; at < name.size(); ++at) {
+        if (!IsWordStart(name, at)) continue;
+        char l = Lower(name[at]);
+        bits |= IsDigit(l) ? kDigitBit : 1u << (l - 'a');
+    }
+    return bits;
+}
+
 MatchGrade LiteralGrade(std::string_view name, std::string_view key) {
     if (key.empty() || key.size() > name.size()) return MatchGrade::kNone;
     size_t dot = name.rfind('.');
@@ -66,6 +76,7 @@ MatchGrade LiteralGrade(std::string_view name, std::string_view key) {
 
 bool Initials::Prepare(std::string_view keyword) {
     parts_.clear();
+    needed_ = 0;
     bool letter = false;
     for (size_t i = 0; i < keyword.size(); ++i) {
         char c = keyword[i];
@@ -81,6 +92,7 @@ bool Initials::Prepare(std::string_view keyword) {
         parts_.emplace_back(1, Lower(c));
     }
     if (parts_.size() < 2 || !letter) parts_.clear();
+    for (const std::string& p : parts_) needed_ |= IsDigit(p[0]) ? kDigitBit : 1u << (p[0] - 'a');
     return valid();
 }
 

@@ -24,6 +24,11 @@ uint32_t PresentLetters(std::string_view name);
 constexpr uint32_t kDigitBit = 1u << 26;
 constexpr uint32_t kOtherBit = 1u << 27;
 
+// The letters that begin a Latin word of the name, one bit each, and
+// kDigitBit when a run of digits does: initials needing a bit the name lacks
+// cannot stand in it.
+uint32_t WordStartLetters(std::string_view name);
+
 // The grade of a name that holds `key` (folded, no wildcards, not empty)
 // literally, or kNone.
 MatchGrade LiteralGrade(std::string_view name, std::string_view key);
@@ -37,9 +42,12 @@ public:
     bool Prepare(std::string_view keyword);
     bool valid() const { return !parts_.empty(); }
     bool Matches(std::string_view name) const;
+    // The WordStartLetters that a name spelling these initials has.
+    uint32_t needed() const { return needed_; }
 
 private:
     std::vector<std::string> parts_;  // a lowered letter, or a run of digits
+    uint32_t needed_ = 0;
 };
 
 // A keyword held with one edit: a character missing, added or changed, or

@@ -149,25 +149,47 @@ double FindMs(const std::wstring& keyword, const wchar_t* category) {
     return times[10];
 }
 
-// The in-memory search of a keystroke in every forgiving way, the keyword
-// prepared anew each time as a keystroke does: median and 95th percentile.
-Latency FindForgivingMs(const std::wstring& keyword, const wchar_t* category) {
-    CFileIndex& index = CFileIndex::Instance();
-    NameTable* names = index.Names(index.Database(category));
+// One keystroke's in-memory search in every forgiving way, the keyword
+// prepared anew as a keystroke does, in ms.
+double ForgivingKeystrokeMs(NameTable* names, const std::string& key) {
+    Clock::time_point start = Clock::now();
+    FuzzyKeyword fuzzy;
+    fuzzy.Prepare(key, FuzzyKeyword::Modes{true, true});
+    names->Find(key, false, false, 16, nullptr, &fuzzy);
+    return Seconds(start) * 1000.0;
+}
+
+// A search that no keyword of the figures types on from: the next one
+// starts afresh, as a keyword pasted or typed after clearing the box.
+void ForgetTyping(NameTable* names) { ForgivingKeystrokeMs(names, "~~"); }
+
+// A keyword alone, each run after a search it does not type on from:
+// median and 95th percentile.
+Latency FindForgivingMs(const std::wstring& keyword, NameTable* names) {
     std::vector<double> times;
     for (int i = 0; i < 41; ++i) {
-        Clock::time_point start = Clock::now();
-        FuzzyKeyword fuzzy;
-        std::string key = WideToUtf8(keyword);
-        fuzzy.Prepare(key, FuzzyKeyword::Modes{true, true});
-        names->Find(key, false, false, 16, nullptr, &fuzzy);
-        times.push_back(Seconds(start) * 1000.0);
+        ForgetTyping(names);
+        times.push_back(ForgivingKeystrokeMs(names, WideToUtf8(keyword)));
     }
     std::sort(times.begin(), times.end());
     return Latency{times[times.size() / 2], times[times.size() * 95 / 100]};
 }
 
-// Each kind of keyword with every prefix a user types on the way to it.
+struct Spread {
+    double median;
+    double p95;
+    double worst;
+};
+
+Spread SpreadOf(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return Spread{times[times.size() / 2], times[times.size() * 95 / 100], times.back()};
+}
+
+// Each kind of keyword with every prefix a user types on the way to it:
+// each prefix alone (its median and 95th percentile over runs, of which
+// the 95th percentile and the worst over the prefixes), and the prefixes
+// typed one after the other from an empty box (every keystroke's time).
 void ForgivingFigures(const wchar_t* category, size_t rows) {
     struct Kind {
         const wchar_t* label;
@@ -180,21 +202,31 @@ void ForgivingFigures(const wchar_t* category, size_t rows) {
         {L"one slip", {L"reprot", L"bakcup", L"confgi", L"plugnis", L"framwork"}},
         {L"pinyin", {L"baogao", L"gz", L"wendang", L"xmbf", L"huiyi"}},
     };
+    CFileIndex& index = CFileIndex::Instance();
+    NameTable* names = index.Names(index.Database(category));
     std::printf("forgiving search of the names alone on %ls (%zu rows), every prefix of the keywords:\n", category, rows);
     for (const Kind& kind : kinds) {
         std::vector<double> medians;
         std::vector<double> p95s;
+        std::vector<double> typed;
         for (const std::wstring& keyword : kind.keywords) {
             for (size_t n = 1; n <= keyword.size(); ++n) {
-                Latency l = FindForgivingMs(keyword.substr(0, n), category);
+                Latency l = FindForgivingMs(keyword.substr(0, n), names);
                 medians.push_back(l.median);
                 p95s.push_back(l.p95);
             }
+            for (int round = 0; round < 9; ++round) {
+                ForgetTyping(names);
+                for (size_t n = 1; n <= keyword.size(); ++n)
+                    typed.push_back(ForgivingKeystrokeMs(names, WideToUtf8(keyword.substr(0, n))));
+            }
         }
-        std::sort(medians.begin(), medians.end());
-        std::sort(p95s.begin(), p95s.end());
-        std::printf("  %-14ls %3zu keystrokes: median %6.2f ms, p95 %6.2f ms, worst p95 %6.2f ms\n", kind.label,
-                    medians.size(), medians[medians.size() / 2], p95s[p95s.size() * 95 / 100], p95s.back());
+        Spread alone = SpreadOf(p95s);
+        Spread inOrder = SpreadOf(typed);
+        std::printf("  %-14ls %3zu keystrokes alone: median %6.2f ms, p95 %6.2f ms, worst p95 %6.2f ms; "
+                    "typed in order: median %6.2f ms, p95 %6.2f ms, worst %6.2f ms\n",
+                    kind.label, medians.size(), SpreadOf(medians).median, alone.p95, alone.worst, inOrder.median,
+                    inOrder.p95, inOrder.worst);
     }
 }
 

@@ -35,13 +35,30 @@ void CMessageLoop::RunIdleHandlers() {
     for (IIdleHandler* h : handlers) h->OnIdle();
 }
 
+namespace {
+
+// The caret's blink (a system timer message, twice a second while an edit
+// has the focus) and repaints change nothing an idle handler looks at: after
+// them the loop waits again without first asking whether the queue is empty.
+bool EndsIdleTime(const MSG& msg) {
+    constexpr UINT kSystemTimer = 0x0118;
+    return msg.message != WM_PAINT && msg.message != kSystemTimer;
+}
+
+}  // namespace
+
 int CMessageLoop::Run() {
     MSG msg{};
+    bool idleDue = true;
     for (;;) {
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) RunIdleHandlers();
+        if (idleDue && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            RunIdleHandlers();
+            idleDue = false;
+        }
         BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == -1) continue;
         if (!got) break;
+        if (EndsIdleTime(msg)) idleDue = true;
         if (PreTranslate(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);

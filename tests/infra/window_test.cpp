@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,3 +133,45 @@ TEST_F(WindowBase, SubclassedAgainOrReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes the order of idle calls and of the messages the loop takes.
+class IdleWatch : public win::IMessageFilter, public win::IIdleHandler {
+public:
+    std::vector<std::string> events;
+
+    bool PreTranslateMessage(MSG* msg) override {
+        if (msg->message == kCaretBlink) events.push_back("blink");
+        if (msg->message == WM_TIMER) {
+            events.push_back("timer");
+            ::KillTimer(nullptr, msg->wParam);
+        }
+        return false;
+    }
+    bool OnIdle() override {
+        events.push_back("idle");
+        if (events.size() == 1) {
+            ::PostThreadMessageW(::GetCurrentThreadId(), kCaretBlink, 0, 0);
+            ::SetTimer(nullptr, 0, 100, nullptr);
+        } else {
+            ::PostQuitMessage(7);
+        }
+        return false;
+    }
+
+    static constexpr UINT kCaretBlink = 0x0118;  // the system timer message
+};
+
+}  // namespace
+
+// An edit's caret blinks twice a second for as long as the box shows: a
+// blink must not wake the idle handlers, while any other message does.
+TEST(MessageLoop, ACaretBlinkLeavesTheIdleHandlersAsleep) {
+    win::CMessageLoop loop;
+    IdleWatch watch;
+    loop.AddMessageFilter(&watch);
+    loop.AddIdleHandler(&watch);
+    EXPECT_EQ(loop.Run(), 7);
+    EXPECT_EQ(watch.events, (std::vector<std::string>{"idle", "blink", "timer", "idle"}));
+}

@@ -47,12 +47,14 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     scanned_ = 0;
     oneWordInitials_ = 0;
     if (whole_.empty() || whole_.find('\0') != std::string::npos) return false;
-    if (modes.pinyin) {
+    std::vector<std::string> words = SplitWords(whole_);
+    if (words.empty()) return false;
+    // Readings spelt across a space spell each word too: several words are
+    // read one by one.
+    if (modes.pinyin && words.size() == 1) {
         wholePinyin_ = std::make_unique<PinyinKeyword>();
         if (!wholePinyin_->Prepare(keyword)) wholePinyin_.reset();
     }
-    std::vector<std::string> words = SplitWords(whole_);
-    if (words.empty()) return false;
     for (const std::string& text : words) {
         Word word;
         word.folded = text;
@@ -99,7 +101,6 @@ bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters, boo
 // One word matches as typed only where the whole keyword does, which
 // MayMatch leaves to the literal search.
 bool FuzzyKeyword::WordsMayMatch(const RowLetters& letters, uint32_t held) const {
-    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present())) return true;
     for (size_t w = 0; w < words_.size(); ++w) {
         if (!WordMayMatch(words_[w], letters, w >= 32 || (held >> w & 1))) return false;
     }
@@ -123,7 +124,6 @@ MatchGrade FuzzyKeyword::Grade(std::string_view name) const {
         if (words_[0].initials.Matches(name)) return MatchGrade::kInitials;
         return wholePinyin_ && wholePinyin_->Matches(name, false) ? MatchGrade::kPinyin : MatchGrade::kNone;
     }
-    if (wholePinyin_ && wholePinyin_->Matches(name, false)) return MatchGrade::kPinyin;
     // Every word in any way; the name as a whole ranks as the worst of them
     // and never above a name that holds the keyword as typed.
     MatchGrade worst = MatchGrade::kElsewhere;
@@ -145,8 +145,11 @@ bool FuzzyKeyword::WordMatches(const Word& word, std::string_view name, const Ro
 
 bool FuzzyKeyword::MatchesOtherwise(std::string_view name, const RowLetters& letters, uint32_t held) const {
     if (words_.empty()) return false;
-    if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()) && wholePinyin_->Matches(name, false)) return true;
-    if (words_.size() == 1) return InitialsMay(words_[0], letters) && words_[0].initials.Matches(name);
+    if (words_.size() == 1) {
+        if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()) && wholePinyin_->Matches(name, false))
+            return true;
+        return InitialsMay(words_[0], letters) && words_[0].initials.Matches(name);
+    }
     for (size_t w = 0; w < words_.size(); ++w) {
         if (!WordMatches(words_[w], name, letters, w >= 32 || (held >> w & 1))) return false;
     }

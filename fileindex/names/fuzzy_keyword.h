@@ -80,7 +80,7 @@ private:
     std::string whole_;  // folded
     bool wildcard_ = false;
     std::string pattern_;
-    std::unique_ptr<PinyinKeyword> wholePinyin_;
+    std::unique_ptr<PinyinKeyword> wholePinyin_;  // of a keyword of one word
     std::vector<Word> words_;
     bool forgiving_ = false;
     bool canSlip_ = false;

@@ -5,6 +5,7 @@
 // stored or raised since the order was made are read in full.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -39,6 +40,13 @@ struct NameTable::Search {
     // as typed, as `held` bits of FuzzyKeyword.
     std::vector<uint32_t> held;
     size_t heldBlock = SIZE_MAX;
+    // Typed on from a forgiving search that stopped early: of each table's
+    // ordered rows before found_.readTo, only those it matched can match.
+    bool typedOn = false;
+    // How far every pass read each table's ordered rows, and the rows they
+    // matched there (later rows may push some out of the picks).
+    std::array<uint32_t, kTables> readTo{};
+    std::vector<uint32_t> matchedInOrder;
 };
 
 bool NameTable::Visible(uint32_t row, bool showHidden) const {
@@ -113,11 +121,23 @@ void NameTable::FindLiteral(Search& s) const {
     // The first matches met in a table's order are its best.
     for (size_t t = 0; t < kTables && s.perTable > 0; ++t) {
         TopRows& pick = s.picks[t];
-        Collect(s, tableStart_[t], tableStart_[t + 1], [&](uint32_t i) {
+        auto accept = [&](uint32_t i) {
             if (marks_[i] & kMoved) return true;
             offer(i);
-            return !pick.full();
-        });
+            if (s.fuzzy && Visible(i, s.showHidden)) s.matchedInOrder.push_back(i);
+            if (!pick.full()) return true;
+            s.readTo[t] = i + 1;
+            return false;
+        };
+        uint32_t from = tableStart_[t];
+        if (s.typedOn) {
+            bool more = true;
+            auto [first, last] = FoundBefore(t);
+            for (const uint32_t* i = first; more && i != last; ++i) more = !NameHolds(*i, s) || accept(*i);
+            if (!more) continue;
+            from = found_.readTo[t];
+        }
+        Collect(s, from, tableStart_[t + 1], accept);
     }
     // The rows stored since, a block at a time: each was stored after every
     // row offered before it, so it loses a tie.
@@ -194,8 +214,9 @@ void NameTable::FindSpelt(Search& s, May may, Match match) const {
         if (bounded[t]) above[t] = PriorityOf(s.literalRows[t].back());
     }
     auto spell = [&](uint32_t i, int64_t priority) {
-        if (!s.literal[i] && match(i, ZeroEnded(names_, rows_[i].name)))
-            s.spelt[marks_[i] & kTableBits].Offer(i, priority, rows_[i].stored);
+        if (s.literal[i] || !match(i, ZeroEnded(names_, rows_[i].name))) return false;
+        s.spelt[marks_[i] & kTableBits].Offer(i, priority, rows_[i].stored);
+        return true;
     };
     // Whether a row could still enter, for rows out of order.
     auto spellAny = [&](uint32_t i, bool inOrder) {
@@ -206,12 +227,26 @@ void NameTable::FindSpelt(Search& s, May may, Match match) const {
     };
     s.spelt.assign(kTables, TopRows(s.perTable));
     for (size_t t = 0; t < kTables; ++t) {
-        for (uint32_t i = tableStart_[t]; i < tableStart_[t + 1]; ++i) {
-            if ((marks_[i] & kMoved) || !may(i, true) || !Visible(i, s.showHidden)) continue;
+        // False once no later row of the table can enter.
+        auto step = [&](uint32_t i, bool inOrder) {
+            if ((marks_[i] & kMoved) || !may(i, inOrder) || !Visible(i, s.showHidden)) return true;
             int64_t priority = PriorityOf(i);
-            if ((bounded[t] && priority <= above[t]) || !s.spelt[t].MayTake(priority, rows_[i].stored)) break;
-            spell(i, priority);
+            if ((bounded[t] && priority <= above[t]) || !s.spelt[t].MayTake(priority, rows_[i].stored)) {
+                s.readTo[t] = std::min(s.readTo[t], i);
+                return false;
+            }
+            if (spell(i, priority) && s.fuzzy) s.matchedInOrder.push_back(i);
+            return true;
+        };
+        uint32_t from = tableStart_[t];
+        bool more = true;
+        if (s.typedOn) {
+            // The rows kept are far apart: each has its own name searched.
+            auto [first, last] = FoundBefore(t);
+            for (const uint32_t* i = first; more && i != last; ++i) more = step(*i, false);
+            from = found_.readTo[t];
         }
+        for (uint32_t i = from; more && i < tableStart_[t + 1]; ++i) more = step(i, true);
     }
     auto blockMayEnter = [&](size_t block) {
         int64_t top = 0;
@@ -273,7 +308,7 @@ void NameTable::FindSlips(Search& s) const {
 bool NameTable::TypedOn(const Search& s) const {
     const Found& f = found_;
     FuzzyKeyword::Modes modes = s.fuzzy->modes();
-    return f.complete && f.changes == changes_ && f.perTable == s.perTable && f.showHidden == s.showHidden &&
+    return f.changes == changes_ && f.perTable == s.perTable && f.showHidden == s.showHidden &&
            f.pinyin == modes.pinyin && f.initials == modes.initials && !f.key.empty() && f.key.back() != ' ' &&
            s.key.compare(0, f.key.size(), f.key) == 0;
 }
@@ -303,18 +338,35 @@ void NameTable::FindAmong(Search& s, std::vector<uint32_t>& found) const {
     }
 }
 
+// The rows the last search matched among table t's ordered rows that it
+// read, in row order.
+std::pair<const uint32_t*, const uint32_t*> NameTable::FoundBefore(size_t t) const {
+    const uint32_t* rows = found_.rows.data();
+    const uint32_t* end = rows + found_.rows.size();
+    return {std::lower_bound(rows, end, tableStart_[t]), std::lower_bound(rows, end, found_.readTo[t])};
+}
+
 // A search over every row read all that could match when no table filled
-// up: then its picks are every row it matched.
+// up: then its picks are every row it matched. Otherwise it keeps what it
+// matched among each table's ordered rows before readTo.
 void NameTable::KeepFound(const Search& s, std::vector<uint32_t>& found) {
     bool complete = s.perTable > 0;
-    for (size_t t = 0; t < kTables && complete; ++t) {
-        complete = !s.picks[t].full() && (s.spelt.empty() || !s.spelt[t].full());
+    for (size_t t = 0; t < kTables; ++t) {
+        complete = complete && !s.picks[t].full() && (s.spelt.empty() || !s.spelt[t].full());
         for (uint32_t row : s.literalRows[t]) found.push_back(row);
         if (!s.spelt.empty()) {
             for (uint32_t row : s.spelt[t].Sorted()) found.push_back(row);
         }
     }
+    if (!complete) {
+        found.clear();
+        for (uint32_t row : s.matchedInOrder) {
+            if (row < s.readTo[marks_[row] & kTableBits]) found.push_back(row);
+        }
+        std::sort(found.begin(), found.end());
+    }
     FuzzyKeyword::Modes modes = s.fuzzy->modes();
+    found_.readTo = s.readTo;
     found_.complete = complete;
     found_.key = s.key;
     found_.pinyin = modes.pinyin;
@@ -337,7 +389,7 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
                                      const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
     if (fuzzy && prefix) fuzzy = nullptr;
     if (fuzzy) pinyin = nullptr;
-    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}, {}, SIZE_MAX};
+    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}, {}, SIZE_MAX, false, {}, {}};
     s.pattern = prefix ? s.key + "%" : "%" + s.key + "%";
     const bool others = pinyin || fuzzy;
     std::vector<NameHit> hits;
@@ -347,7 +399,9 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
         s.picks.assign(kTables, TopRows(perTable));
         if (others) s.literal.assign(rows_.size(), false);
         std::vector<uint32_t> found;
-        if (fuzzy && TypedOn(s)) {
+        for (size_t t = 0; t < kTables; ++t) s.readTo[t] = tableStart_[t + 1];
+        s.typedOn = fuzzy && TypedOn(s);
+        if (s.typedOn && found_.complete) {
             FindAmong(s, found);
             found_.rows.swap(found);
             found_.key = s.key;
@@ -360,6 +414,8 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
             if (others) FindOthers(s);
             if (fuzzy) KeepFound(s, found);
         }
+        // A slip of the longer keyword may lie in a row the last one did not match.
+        s.typedOn = false;
         if (fuzzy) FindSlips(s);
         for (size_t t = 0; t < kTables; ++t) {
             struct Pick {

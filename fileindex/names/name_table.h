@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fileindex/names/folder_codec.h"
@@ -173,11 +174,13 @@ private:
     void FindOthers(Search& search) const;
     void FindSlips(Search& search) const;
     // A forgiving keyword typed on from the last one (same settings, no row
-    // changed since) can only match rows that the last one matched, when
-    // that search read every row that could match: it is then answered from
-    // those rows alone.
+    // changed since) can only match rows that the last one matched. When
+    // that search read every row that could match, it is answered from
+    // those rows alone; otherwise, of the rows that search read, only those
+    // it matched are read again.
     bool TypedOn(const Search& search) const;
     void FindAmong(Search& search, std::vector<uint32_t>& found) const;
+    std::pair<const uint32_t*, const uint32_t*> FoundBefore(size_t table) const;
     void KeepFound(const Search& search, std::vector<uint32_t>& found);
     MatchGrade GradeOf(const Search& search, uint32_t row, bool literal) const;
     uint32_t HeldWords(Search& search, uint32_t row, bool inOrder) const;
@@ -249,9 +252,11 @@ private:
     // and by every renumbering.
     uint64_t changes_ = 0;
     // Every row that the last forgiving search matched without a slip,
-    // when it read all rows that could.
+    // when it read all rows that could (complete); otherwise those of each
+    // table's ordered rows before readTo, in row order.
     struct Found {
         bool complete = false;
+        std::array<uint32_t, kTables> readTo{};
         std::string key;
         bool pinyin = false;
         bool initials = false;

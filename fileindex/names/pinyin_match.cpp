@@ -157,21 +157,20 @@ bool PinyinKeyword::Prepare(std::string_view keyword) {
             if (p + n == m) masks.tail |= uint64_t{1} << p;
         }
     }
-    std::vector<bool> relevantSets(ReadingSetCount());
-    std::vector<bool> startingSets(ReadingSetCount());
-    for (size_t set = 0; set < relevantSets.size(); ++set) {
+    // Per reading set: 1 when it can take part in a match, 2 when it can begin one.
+    std::vector<uint8_t> sets(ReadingSetCount());
+    for (size_t set = 0; set < sets.size(); ++set) {
         SyllableSpan span = SyllablesOf(static_cast<int>(set));
         for (const uint16_t* s = span.begin; s != span.end; ++s) {
             const SyllableMasks& masks = syllables_[*s];
             uint64_t any = masks.first | masks.whole | masks.tail;
-            if (any) relevantSets[set] = true;
-            if (any & 1u) startingSets[set] = true;
+            if (any) sets[set] |= 1;
+            if (any & 1u) sets[set] |= 2;
         }
     }
     relevant_.assign((kRelevantEnd - kRelevantFirst) / 64, 0);
     starting_.assign(relevant_.size(), 0);
-    MarkCharacters(relevantSets, kRelevantFirst, relevant_);
-    MarkCharacters(startingSets, kRelevantFirst, starting_);
+    MarkCharacters(sets, kRelevantFirst, {&relevant_, &starting_});
     length_ = static_cast<int>(m);
     return true;
 }

@@ -1,6 +1,8 @@
 // Look-ups in the generated reading table.
 #include "fileindex/names/pinyin_table.h"
 
+#include <algorithm>
+
 #include "fileindex/names/pinyin_table_data.h"
 
 using namespace pinyin_data;
@@ -32,16 +34,21 @@ size_t SyllableCount() { return kSyllableCount; }
 
 size_t ReadingSetCount() { return kSetCount; }
 
-void MarkCharacters(const std::vector<bool>& sets, uint32_t first, std::vector<uint64_t>& bits) {
-    uint64_t end = first + uint64_t{kPage} * bits.size();
+void MarkCharacters(const std::vector<uint8_t>& sets, uint32_t first, std::vector<uint64_t>* const (&bits)[2]) {
+    uint64_t end = first + uint64_t{kPage} * std::max(bits[0]->size(), bits[1]->size());
     for (uint32_t page = 0; page < kPageCount && kFirst + uint64_t{page} * kPage < end; ++page) {
         if (kPageOf[page] == 0) continue;
         uint32_t filled = kPageOf[page] - 1u;
         uint32_t entry = kPageBase[filled];
         for (uint64_t rest = kPageBits[filled]; rest != 0; rest &= rest - 1, ++entry) {
+            uint8_t marks = sets[kEntries[entry]];
+            if (marks == 0) continue;
             uint32_t c = kFirst + page * kPage + static_cast<uint32_t>(__builtin_ctzll(rest));
-            if (c < first || c >= end || !sets[kEntries[entry]]) continue;
-            bits[(c - first) / 64] |= uint64_t{1} << ((c - first) % 64);
+            if (c < first) continue;
+            for (int k = 0; k < 2; ++k) {
+                size_t word = (c - first) / 64;
+                if ((marks >> k & 1) && word < bits[k]->size()) (*bits[k])[word] |= uint64_t{1} << ((c - first) % 64);
+            }
         }
     }
 }

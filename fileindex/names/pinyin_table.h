@@ -18,9 +18,10 @@ int ReadingSetOf(uint32_t codePoint);
 SyllableSpan SyllablesOf(int readingSet);
 size_t SyllableCount();
 size_t ReadingSetCount();
-// Sets bit (c - first) of `bits` for every character c below first + 64 ×
-// bits.size() whose reading set is marked in `sets` (ReadingSetCount long).
-void MarkCharacters(const std::vector<bool>& sets, uint32_t first, std::vector<uint64_t>& bits);
+// Sets bit (c - first) of bits[k] for every character c below first + 64 ×
+// bits[k].size() whose reading set's value in `sets` (ReadingSetCount long)
+// has bit k: one pass over the table marks both.
+void MarkCharacters(const std::vector<uint8_t>& sets, uint32_t first, std::vector<uint64_t>* const (&bits)[2]);
 std::string_view SyllableText(uint16_t syllable);
 // The table's size in the program, for the figures of the build and the benchmark.
 size_t PinyinTableBytes();

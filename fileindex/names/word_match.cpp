@@ -18,14 +18,6 @@ bool HoldsAt(std::string_view name, size_t at, std::string_view key) {
     return true;
 }
 
-// The next word start after `at`, or npos.
-size_t NextWord(std::string_view name, size_t at) {
-    for (++at; at < name.size(); ++at) {
-        if (IsWordStart(name, at)) return at;
-    }
-    return std::string_view::npos;
-}
-
 }  // namespace
 
 bool IsWordStart(std::string_view name, size_t at) {
@@ -91,23 +83,37 @@ bool Initials::Prepare(std::string_view keyword) {
         letter = letter || !IsDigit(c);
         parts_.emplace_back(1, Lower(c));
     }
-    if (parts_.size() < 2 || !letter) parts_.clear();
-    for (const std::string& p : parts_) needed_ |= IsDigit(p[0]) ? kDigitBit : 1u << (p[0] - 'a');
+    if (parts_.size() < 2 || parts_.size() > 63 || !letter) parts_.clear();
+    for (auto& mask : letterParts_) mask = 0;
+    digitParts_ = 0;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const std::string& p = parts_[i];
+        needed_ |= IsDigit(p[0]) ? kDigitBit : 1u << (p[0] - 'a');
+        (IsDigit(p[0]) ? digitParts_ : letterParts_[p[0] - 'a']) |= uint64_t{1} << i;
+    }
     return valid();
 }
 
+// Bit i of the state: parts 0 to i stand at consecutive words, part i at
+// the word begun last.
 bool Initials::Matches(std::string_view name) const {
     if (parts_.empty()) return false;
-    for (size_t first = 0; first < name.size(); first = NextWord(name, first)) {
-        if (first == std::string_view::npos) return false;
-        if (!IsWordStart(name, first)) continue;
-        size_t at = first;
-        size_t part = 0;
-        for (; part < parts_.size() && at != std::string_view::npos; ++part, at = NextWord(name, at)) {
-            const std::string& p = parts_[part];
-            if (IsDigit(p[0]) ? !(IsDigit(name[at]) && HoldsAt(name, at, p)) : Lower(name[at]) != p[0]) break;
+    const uint64_t last = uint64_t{1} << (parts_.size() - 1);
+    uint64_t state = 0;
+    for (size_t at = 0; at < name.size(); ++at) {
+        if (!IsWordStart(name, at)) continue;
+        char c = Lower(name[at]);
+        uint64_t fits = 0;
+        if (IsDigit(c)) {
+            for (uint64_t rest = digitParts_; rest != 0; rest &= rest - 1) {
+                int part = __builtin_ctzll(rest);
+                if (HoldsAt(name, at, parts_[static_cast<size_t>(part)])) fits |= uint64_t{1} << part;
+            }
+        } else {
+            fits = letterParts_[c - 'a'];
         }
-        if (part == parts_.size()) return true;
+        state = ((state << 1) | 1) & fits;
+        if (state & last) return true;
     }
     return false;
 }

@@ -37,10 +37,12 @@ MatchGrade LiteralGrade(std::string_view name, std::string_view key);
 // word, each run of digits begins a run of digits.
 class Initials {
 public:
-    // Letters and digits only, at least two parts and one letter; otherwise
+    // Letters and digits only, two to 63 parts and one letter; otherwise
     // the keyword spells no initials.
     bool Prepare(std::string_view keyword);
     bool valid() const { return !parts_.empty(); }
+    // One pass over the name, the parts matched so far carried as bits from
+    // word to word.
     bool Matches(std::string_view name) const;
     // The WordStartLetters that a name spelling these initials has.
     uint32_t needed() const { return needed_; }
@@ -48,6 +50,8 @@ public:
 private:
     std::vector<std::string> parts_;  // a lowered letter, or a run of digits
     uint32_t needed_ = 0;
+    uint64_t letterParts_[26] = {};  // per letter: the parts that are it
+    uint64_t digitParts_ = 0;        // the parts that are runs of digits
 };
 
 // A keyword held with one edit: a character missing, added or changed, or

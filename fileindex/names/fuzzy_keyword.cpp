@@ -42,6 +42,7 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     pattern_ = "%" + whole_ + "%";
     wholePinyin_.reset();
     words_.clear();
+    quick_.clear();
     forgiving_ = false;
     canSlip_ = false;
     scanned_ = 0;
@@ -74,6 +75,9 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     }
     forgiving_ = words_.size() > 1 || wholePinyin_ || words_[0].initials.valid();
     if (words_.size() == 1 && words_[0].initials.valid()) oneWordInitials_ = words_[0].initials.needed();
+    for (const Word& word : words_) {
+        quick_.push_back(Quick{word.needed, word.initials.valid() ? word.initials.needed() : 0, word.pinyin.get()});
+    }
     for (size_t w = 0; w < words_.size() && w < 32 && words_.size() > 1; ++w) {
         if (!words_[w].wildcard && words_[w].folded.size() >= 3) scanned_ |= 1u << w;
     }
@@ -90,21 +94,6 @@ MatchGrade FuzzyKeyword::LiteralGradeOf(std::string_view name) const {
 
 bool FuzzyKeyword::InitialsMay(const Word& word, const RowLetters& letters) const {
     return word.initials.valid() && (word.initials.needed() & ~letters.starts()) == 0;
-}
-
-bool FuzzyKeyword::WordMayMatch(const Word& word, const RowLetters& letters, bool held) const {
-    if (held && (word.needed & ~letters.present()) == 0) return true;
-    if (InitialsMay(word, letters)) return true;
-    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present());
-}
-
-// One word matches as typed only where the whole keyword does, which
-// MayMatch leaves to the literal search.
-bool FuzzyKeyword::WordsMayMatch(const RowLetters& letters, uint32_t held) const {
-    for (size_t w = 0; w < words_.size(); ++w) {
-        if (!WordMayMatch(words_[w], letters, w >= 32 || (held >> w & 1))) return false;
-    }
-    return true;
 }
 
 MatchGrade FuzzyKeyword::WordGrade(const Word& word, std::string_view name) const {
@@ -163,7 +152,7 @@ bool FuzzyKeyword::MaySlip(const RowLetters& letters, uint32_t held) const {
     bool slipped = false;
     for (size_t w = 0; w < words_.size(); ++w) {
         const Word& word = words_[w];
-        bool whole = WordMayMatch(word, letters, w >= 32 || (held >> w & 1));
+        bool whole = WordMayMatch(quick_[w], letters, letters.present(), w >= 32 || (held >> w & 1));
         if (whole) continue;
         if (slipped || !word.slip.valid() || Popcount(word.needed & ~letters.present()) > 1) return false;
         slipped = true;

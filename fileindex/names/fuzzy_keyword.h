@@ -73,8 +73,27 @@ private:
     MatchGrade WordGrade(const Word& word, std::string_view name) const;
     bool WordMatches(const Word& word, std::string_view name, const RowLetters& letters, bool held) const;
     bool InitialsMay(const Word& word, const RowLetters& letters) const;
-    bool WordMayMatch(const Word& word, const RowLetters& letters, bool held) const;
-    bool WordsMayMatch(const RowLetters& letters, uint32_t held) const;
+    // What the quick tests read of a word, kept together as they run on
+    // every row.
+    struct Quick {
+        uint32_t needed;    // Word::needed
+        uint32_t initials;  // the initials' needed(), 0 when it spells none
+        const PinyinKeyword* pinyin;
+    };
+    static bool WordMayMatch(const Quick& q, const RowLetters& letters, uint32_t present, bool held) {
+        if (held && (q.needed & ~present) == 0) return true;
+        if (q.initials != 0 && (q.initials & ~letters.starts()) == 0) return true;
+        return q.pinyin && q.pinyin->MayMatch(letters.readings, present);
+    }
+    // One word matches as typed only where the whole keyword does, which
+    // MayMatch leaves to the literal search.
+    bool WordsMayMatch(const RowLetters& letters, uint32_t held) const {
+        uint32_t present = letters.present();
+        for (size_t w = 0; w < quick_.size(); ++w) {
+            if (!WordMayMatch(quick_[w], letters, present, w >= 32 || (held >> w & 1))) return false;
+        }
+        return true;
+    }
 
     Modes modes_;
     std::string whole_;  // folded
@@ -82,6 +101,7 @@ private:
     std::string pattern_;
     std::unique_ptr<PinyinKeyword> wholePinyin_;  // of a keyword of one word
     std::vector<Word> words_;
+    std::vector<Quick> quick_;  // one per word
     bool forgiving_ = false;
     bool canSlip_ = false;
     uint32_t scanned_ = 0;

@@ -385,57 +385,74 @@ MatchGrade NameTable::GradeOf(const Search& s, uint32_t row, bool literal) const
     return grade == MatchGrade::kNone ? MatchGrade::kSlip : grade;
 }
 
+int NameTable::WaysOf(const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
+    if (!fuzzy) return pinyin ? 1 : 0;
+    FuzzyKeyword::Modes modes = fuzzy->modes();
+    return 2 | (modes.pinyin ? 4 : 0) | (modes.initials ? 8 : 0);
+}
+
+std::vector<NameHit> NameTable::FindLocked(Search& s) {
+    const bool others = s.pinyin || s.fuzzy;
+    const FuzzyKeyword* fuzzy = s.fuzzy;
+    std::vector<NameHit> hits;
+    s.picks.assign(kTables, TopRows(s.perTable));
+    if (others) s.literal.assign(rows_.size(), false);
+    std::vector<uint32_t> found;
+    for (size_t t = 0; t < kTables; ++t) s.readTo[t] = tableStart_[t + 1];
+    s.typedOn = fuzzy && TypedOn(s);
+    if (s.typedOn && found_.complete) {
+        FindAmong(s, found);
+        found_.rows.swap(found);
+        found_.key = s.key;
+    } else {
+        FindLiteral(s);
+        for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
+        // Rows only the other passes find are picked apart and merged in
+        // after: at equal priority the better grade comes first, and the
+        // literal row before any other.
+        if (others) FindOthers(s);
+        if (fuzzy) KeepFound(s, found);
+    }
+    // A slip of the longer keyword may lie in a row the last one did not match.
+    s.typedOn = false;
+    if (fuzzy) FindSlips(s);
+    for (size_t t = 0; t < kTables; ++t) {
+        struct Pick {
+            uint32_t row;
+            int64_t priority;
+            MatchGrade grade;
+        };
+        std::vector<Pick> picks;
+        for (uint32_t row : s.literalRows[t]) picks.push_back(Pick{row, PriorityOf(row), GradeOf(s, row, true)});
+        if (others && !s.spelt.empty()) {
+            for (uint32_t row : s.spelt[t].Sorted()) picks.push_back(Pick{row, PriorityOf(row), GradeOf(s, row, false)});
+        }
+        std::stable_sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) {
+            return a.priority != b.priority ? a.priority > b.priority : a.grade < b.grade;
+        });
+        if (picks.size() > s.perTable) picks.resize(s.perTable);
+        for (const Pick& p : picks) {
+            hits.push_back(NameHit{marks_[p.row] & kTableBits, rows_[p.row].id, p.priority, PathOf(p.row),
+                                   IsLiteralGrade(p.grade), p.grade});
+        }
+    }
+    return hits;
+}
+
 std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
                                      const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
     if (fuzzy && prefix) fuzzy = nullptr;
     if (fuzzy) pinyin = nullptr;
     Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}, {}, SIZE_MAX, false, {}, {}};
     s.pattern = prefix ? s.key + "%" : "%" + s.key + "%";
-    const bool others = pinyin || fuzzy;
     std::vector<NameHit> hits;
     bool stale = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        s.picks.assign(kTables, TopRows(perTable));
-        if (others) s.literal.assign(rows_.size(), false);
-        std::vector<uint32_t> found;
-        for (size_t t = 0; t < kTables; ++t) s.readTo[t] = tableStart_[t + 1];
-        s.typedOn = fuzzy && TypedOn(s);
-        if (s.typedOn && found_.complete) {
-            FindAmong(s, found);
-            found_.rows.swap(found);
-            found_.key = s.key;
-        } else {
-            FindLiteral(s);
-            for (const TopRows& pick : s.picks) s.literalRows.push_back(pick.Sorted());
-            // Rows only the other passes find are picked apart and merged in
-            // after: at equal priority the better grade comes first, and the
-            // literal row before any other.
-            if (others) FindOthers(s);
-            if (fuzzy) KeepFound(s, found);
-        }
-        // A slip of the longer keyword may lie in a row the last one did not match.
-        s.typedOn = false;
-        if (fuzzy) FindSlips(s);
-        for (size_t t = 0; t < kTables; ++t) {
-            struct Pick {
-                uint32_t row;
-                int64_t priority;
-                MatchGrade grade;
-            };
-            std::vector<Pick> picks;
-            for (uint32_t row : s.literalRows[t]) picks.push_back(Pick{row, PriorityOf(row), GradeOf(s, row, true)});
-            if (others && !s.spelt.empty()) {
-                for (uint32_t row : s.spelt[t].Sorted()) picks.push_back(Pick{row, PriorityOf(row), GradeOf(s, row, false)});
-            }
-            std::stable_sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) {
-                return a.priority != b.priority ? a.priority > b.priority : a.grade < b.grade;
-            });
-            if (picks.size() > perTable) picks.resize(perTable);
-            for (const Pick& p : picks) {
-                hits.push_back(NameHit{marks_[p.row] & kTableBits, rows_[p.row].id, p.priority, PathOf(p.row),
-                                       IsLiteralGrade(p.grade), p.grade});
-            }
+        RecentAnswers::Asked asked{s.key, prefix, showHidden, perTable, WaysOf(pinyin, fuzzy), changes_};
+        if (!answers_.Recall(asked, hits)) {
+            hits = FindLocked(s);
+            answers_.Remember(asked, hits);
         }
         stale = OrderIsStale();
     }

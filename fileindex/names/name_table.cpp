@@ -68,6 +68,7 @@ void NameTable::Clear() {
     Release(names_);
     Release(folders_);
     codec_ = FolderCodec();
+    answers_.Clear();
     Release(rows_);
     Release(marks_);
     Release(letters_);
@@ -295,5 +296,5 @@ size_t NameTable::bytes() const {
            marks_.capacity() + letters_.capacity() * sizeof(RowLetters) + buckets_.capacity() * sizeof(uint32_t) +
            recentFolders_.capacity() * sizeof(uint32_t) + code_.capacity() +
            (bigPriorities_.size() + earlyRaises_.size()) * kMapEntryBytes + moved_.capacity() * sizeof(uint32_t) +
-           found_.rows.capacity() * sizeof(uint32_t);
+           found_.rows.capacity() * sizeof(uint32_t) + answers_.bytes();
 }

@@ -18,19 +18,12 @@
 
 #include "fileindex/names/folder_codec.h"
 #include "fileindex/names/match_grade.h"
+#include "fileindex/names/name_hit.h"
+#include "fileindex/names/recent_answers.h"
 #include "fileindex/names/row_letters.h"
 
 class FuzzyKeyword;
 class PinyinKeyword;
-
-struct NameHit {
-    int table;
-    int32_t id;
-    int64_t priority;
-    std::string path;  // the fullpath column, UTF-8
-    bool literal = true;  // the name holds the keyword, not only its readings
-    MatchGrade grade = MatchGrade::kElsewhere;
-};
 
 // A row as the database stored it.
 struct NameRow {
@@ -179,6 +172,9 @@ private:
     // those rows alone; otherwise, of the rows that search read, only those
     // it matched are read again.
     bool TypedOn(const Search& search) const;
+    // The search itself, under the lock; Find answers from answers_ where it can.
+    std::vector<NameHit> FindLocked(Search& search);
+    static int WaysOf(const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy);
     void FindAmong(Search& search, std::vector<uint32_t>& found) const;
     std::pair<const uint32_t*, const uint32_t*> FoundBefore(size_t table) const;
     void KeepFound(const Search& search, std::vector<uint32_t>& found);
@@ -266,5 +262,6 @@ private:
         std::vector<uint32_t> rows;
     };
     Found found_;
+    RecentAnswers answers_;
     std::thread orderer_;
 };

@@ -158,7 +158,8 @@ void Write(NameTable& table, std::vector<ModelRow>& rows, const std::string& key
 // stored after it (read block by block): the search must find what the
 // matchers find in each, whatever the settings, hidden rows and the number
 // of rows per table, and so must a keyword typed on from the last one,
-// after a write as well.
+// after a write as well, and a keyword asked again as its letters are taken
+// back and typed anew.
 TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
     std::vector<ModelRow> rows = MakeRows(3000);
     NameTable table;
@@ -181,13 +182,23 @@ TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
     table.Add(later);
 
     // Each keyword typed on from the one before, with the same settings;
-    // before the last keystroke, a write.
+    // before the last keystroke, a write. Then every letter taken back (each
+    // keyword asked before that write) and typed again, once as they were
+    // asked last and once after another write.
     for (int modes = 0; modes < 4; ++modes) {
         for (bool showHidden : {false, true}) {
             for (size_t perTable : {size_t{3}, size_t{16}}) {
                 for (const std::vector<std::string>& typed : Typing()) {
-                    for (size_t n = 0; n < typed.size(); ++n) {
-                        if (n + 1 == typed.size() && n > 0) Write(table, rows, typed.back());
+                    std::vector<size_t> order;
+                    for (size_t n = 0; n < typed.size(); ++n) order.push_back(n);
+                    for (size_t n = typed.size() - 1; typed.size() > 1 && n-- > 0;) order.push_back(n);
+                    for (int again = 0; again < 2; ++again) {
+                        for (size_t n = 1; typed.size() > 1 && n < typed.size(); ++n) order.push_back(n);
+                    }
+                    for (size_t step = 0; step < order.size(); ++step) {
+                        size_t n = order[step];
+                        if ((step + 1 == typed.size() || step + 1 == 3 * typed.size() - 1) && n > 0)
+                            Write(table, rows, typed.back());
                         const std::string& keyword = typed[n];
                         FuzzyKeyword fuzzy;
                         if (!fuzzy.Prepare(keyword, FuzzyKeyword::Modes{(modes & 1) != 0, (modes & 2) != 0})) continue;

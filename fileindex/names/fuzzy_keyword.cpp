@@ -47,6 +47,7 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     canSlip_ = false;
     scanned_ = 0;
     oneWordInitials_ = 0;
+    oneWord_ = false;
     if (whole_.empty() || whole_.find('\0') != std::string::npos) return false;
     std::vector<std::string> words = SplitWords(whole_);
     if (words.empty()) return false;
@@ -74,9 +75,11 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
         words_.push_back(std::move(word));
     }
     forgiving_ = words_.size() > 1 || wholePinyin_ || words_[0].initials.valid();
-    if (words_.size() == 1 && words_[0].initials.valid()) oneWordInitials_ = words_[0].initials.needed();
+    oneWord_ = words_.size() == 1;
+    if (oneWord_ && words_[0].initials.valid()) oneWordInitials_ = FoldLetters(words_[0].initials.needed());
     for (const Word& word : words_) {
-        quick_.push_back(Quick{word.needed, word.initials.valid() ? word.initials.needed() : 0, word.pinyin.get()});
+        uint16_t initials = word.initials.valid() ? FoldLetters(word.initials.needed()) : 0;
+        quick_.push_back(Quick{FoldLetters(word.needed), initials, word.pinyin.get()});
     }
     for (size_t w = 0; w < words_.size() && w < 32 && words_.size() > 1; ++w) {
         if (!words_[w].wildcard && words_[w].folded.size() >= 3) scanned_ |= 1u << w;

@@ -31,8 +31,8 @@ public:
     // typed (words from the 32nd on count as standing there).
     bool MayMatch(const RowLetters& letters, uint32_t held = kAnyHeld) const {
         // One word: its initials or the readings, tested on every row.
-        if (words_.size() == 1) {
-            return (oneWordInitials_ != 0 && (oneWordInitials_ & ~letters.starts()) == 0) ||
+        if (oneWord_) {
+            return (oneWordInitials_ != 0 && (oneWordInitials_ & ~letters.startsFolded) == 0) ||
                    (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()));
         }
         return WordsMayMatch(letters, held);
@@ -75,14 +75,15 @@ private:
     bool InitialsMay(const Word& word, const RowLetters& letters) const;
     // What the quick tests read of a word, kept together as they run on
     // every row.
+    // The letter masks are compared as the rows keep them, folded.
     struct Quick {
-        uint32_t needed;    // Word::needed
-        uint32_t initials;  // the initials' needed(), 0 when it spells none
+        uint16_t needed;    // Word::needed
+        uint16_t initials;  // the initials' needed(), 0 when it spells none
         const PinyinKeyword* pinyin;
     };
     static bool WordMayMatch(const Quick& q, const RowLetters& letters, uint32_t present, bool held) {
-        if (held && (q.needed & ~present) == 0) return true;
-        if (q.initials != 0 && (q.initials & ~letters.starts()) == 0) return true;
+        if (held && (q.needed & ~letters.presentFolded) == 0) return true;
+        if (q.initials != 0 && (q.initials & ~letters.startsFolded) == 0) return true;
         return q.pinyin && q.pinyin->MayMatch(letters.readings, present);
     }
     // One word matches as typed only where the whole keyword does, which
@@ -105,5 +106,6 @@ private:
     bool forgiving_ = false;
     bool canSlip_ = false;
     uint32_t scanned_ = 0;
-    uint32_t oneWordInitials_ = 0;  // the initials' needed() of a keyword of one word
+    bool oneWord_ = false;
+    uint16_t oneWordInitials_ = 0;  // the initials' needed() of a keyword of one word, folded
 };

@@ -272,14 +272,19 @@ void NameTable::FindOthers(Search& s) const {
         // A word held as typed is looked for only in the rows whose letters
         // would let it match in no other way.
         auto held = [&](uint32_t i, bool inOrder) {
-            return fuzzy.MayMatch(letters_[i]) &&
-                   (fuzzy.scanned() == 0 || fuzzy.MayMatch(letters_[i], HeldWords(s, i, inOrder)));
+            return fuzzy.MayMatch(letters_[i]) && fuzzy.MayMatch(letters_[i], HeldWords(s, i, inOrder));
         };
-        if (fuzzy.forgiving()) {
+        if (!fuzzy.forgiving()) return;
+        if (fuzzy.scanned() != 0) {
             FindSpelt(s, held, [&](uint32_t i, std::string_view name) {
                 return fuzzy.MatchesOtherwise(name, letters_[i], HeldWords(s, i, false));
             });
+            return;
         }
+        // Without scanned words, the letters alone, in as few steps as a row
+        // can take: most rows of the table are read.
+        FindSpelt(s, [&](uint32_t i, bool) { return fuzzy.MayMatch(letters_[i]); },
+                  [&](uint32_t i, std::string_view name) { return fuzzy.MatchesOtherwise(name, letters_[i]); });
         return;
     }
     const PinyinKeyword& pinyin = *s.pinyin;

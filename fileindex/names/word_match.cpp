@@ -18,6 +18,15 @@ bool HoldsAt(std::string_view name, size_t at, std::string_view key) {
     return true;
 }
 
+// 0 for a byte that is no ASCII letter or digit, 1 for a digit, 2 for a
+// small letter, 3 for a capital.
+struct CharKinds {
+    uint8_t of[256] = {};
+    CharKinds() {
+        for (int c = 0; c < 256; ++c) of[c] = IsDigit(static_cast<char>(c)) ? 1 : IsSmall(static_cast<char>(c)) ? 2 : IsCapital(static_cast<char>(c)) ? 3 : 0;
+    }
+};
+
 }  // namespace
 
 bool IsWordStart(std::string_view name, size_t at) {
@@ -100,8 +109,16 @@ bool Initials::Matches(std::string_view name) const {
     if (parts_.empty()) return false;
     const uint64_t last = uint64_t{1} << (parts_.size() - 1);
     uint64_t state = 0;
+    // IsWordStart, carried from byte to byte: whether a byte of one kind
+    // after a byte of another begins a word, a bit per pair of kinds.
+    static const CharKinds kinds;
+    constexpr uint16_t kStarts = 0b0010'1010'1100'1110;  // bit before * 4 + kind
+    uint8_t before = 0;
     for (size_t at = 0; at < name.size(); ++at) {
-        if (!IsWordStart(name, at)) continue;
+        uint8_t kind = kinds.of[static_cast<unsigned char>(name[at])];
+        bool start = kStarts >> (before * 4 + kind) & 1;
+        before = kind;
+        if (!start) continue;
         char c = Lower(name[at]);
         uint64_t fits = 0;
         if (IsDigit(c)) {

@@ -464,3 +464,8 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
     if (stale) RequestOrder();
     return hits;
 }
+
+void NameTable::ForgetAnswers() {
+    std::lock_guard<std::mutex> hold(lock_);
+    answers_.Clear();
+}

@@ -79,6 +79,9 @@ public:
     // Puts every row in order now, waiting for an ordering under way: for
     // tests and benchmarks, from one thread.
     void SettleOrder();
+    // Drops the answers kept for keywords asked again: for benchmarks that
+    // time the search itself.
+    void ForgetAnswers();
 
     size_t rows() const;
     // Memory held, for the benchmark's figures.

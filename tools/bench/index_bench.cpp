@@ -123,8 +123,11 @@ Latency Measure(const std::wstring& keyword, const wchar_t* category, int runs) 
     std::vector<double> times;
     std::vector<std::wstring> paths;
     SearchCategory(keyword, category, paths);  // warm-up
+    CFileIndex& index = CFileIndex::Instance();
+    NameTable* names = index.Names(index.Database(category));
     for (int i = 0; i < runs; ++i) {
         paths.clear();
+        if (names) names->ForgetAnswers();
         Clock::time_point start = Clock::now();
         SearchCategory(keyword, category, paths);
         times.push_back(Seconds(start) * 1000.0);
@@ -141,6 +144,7 @@ double FindMs(const std::wstring& keyword, const wchar_t* category) {
     bool prefix = keyword.size() == 1 && keyword[0] < 128;
     std::vector<double> times;
     for (int i = 0; i < 21; ++i) {
+        names->ForgetAnswers();
         Clock::time_point start = Clock::now();
         names->Find(WideToUtf8(keyword), prefix, false, 16);
         times.push_back(Seconds(start) * 1000.0);
@@ -160,8 +164,12 @@ double ForgivingKeystrokeMs(NameTable* names, const std::string& key) {
 }
 
 // A search that no keyword of the figures types on from: the next one
-// starts afresh, as a keyword pasted or typed after clearing the box.
-void ForgetTyping(NameTable* names) { ForgivingKeystrokeMs(names, "~~"); }
+// starts afresh, as a keyword pasted or typed after clearing the box, and
+// none is answered from the answers kept for a keyword asked again.
+void ForgetTyping(NameTable* names) {
+    ForgivingKeystrokeMs(names, "~~");
+    names->ForgetAnswers();
+}
 
 // A keyword alone, each run after a search it does not type on from:
 // median and 95th percentile.

@@ -74,8 +74,7 @@ private:
     bool WordMatches(const Word& word, std::string_view name, const RowLetters& letters, bool held) const;
     bool InitialsMay(const Word& word, const RowLetters& letters) const;
     // What the quick tests read of a word, kept together as they run on
-    // every row.
-    // The letter masks are compared as the rows keep them, folded.
+    // every row; the letter masks as the rows keep them, folded.
     struct Quick {
         uint16_t needed;    // Word::needed
         uint16_t initials;  // the initials' needed(), 0 when it spells none

@@ -3,9 +3,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsAlnum(char c) { return IsDigit(c) || IsSmall(c) || IsCapital(c); }
 char Lower(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -18,25 +18,36 @@ bool HoldsAt(std::string_view name, size_t at, std::string_view key) {
     return true;
 }
 
-// 0 for a byte that is no ASCII letter or digit, 1 for a digit, 2 for a
-// small letter, 3 for a capital.
-struct CharKinds {
-    uint8_t of[256] = {};
-    CharKinds() {
-        for (int c = 0; c < 256; ++c) of[c] = IsDigit(static_cast<char>(c)) ? 1 : IsSmall(static_cast<char>(c)) ? 2 : IsCapital(static_cast<char>(c)) ? 3 : 0;
-    }
+// The kind of a byte: 0 for one that is no ASCII letter or digit, 1 for a
+// digit, 2 for a small letter, 3 for a capital.
+struct ByteKinds {
+    uint8_t of[256];
 };
+
+constexpr ByteKinds MakeByteKinds() {
+    ByteKinds kinds{};
+    for (int c = 0; c < 256; ++c) {
+        char b = static_cast<char>(c);
+        kinds.of[c] = IsDigit(b) ? 1 : IsSmall(b) ? 2 : IsCapital(b) ? 3 : 0;
+    }
+    return kinds;
+}
+
+constexpr ByteKinds kByteKinds = MakeByteKinds();
+
+uint8_t KindOf(char c) { return kByteKinds.of[static_cast<unsigned char>(c)]; }
+
+// Whether a byte of `kind` after one of kind `before` begins a word: a
+// letter or digit after anything else, where letters and digits meet, a
+// capital after a small letter. Bit before * 4 + kind.
+constexpr uint16_t kWordStarts = 0b0010'1010'1100'1110;
+
+bool StartsWord(uint8_t before, uint8_t kind) { return kWordStarts >> (before * 4 + kind) & 1; }
 
 }  // namespace
 
 bool IsWordStart(std::string_view name, size_t at) {
-    char c = name[at];
-    if (!IsAlnum(c)) return false;
-    if (at == 0) return true;
-    char before = name[at - 1];
-    if (!IsAlnum(before)) return true;
-    if (IsDigit(c) != IsDigit(before)) return true;
-    return IsCapital(c) && IsSmall(before);
+    return StartsWord(at == 0 ? 0 : KindOf(name[at - 1]), KindOf(name[at]));
 }
 
 uint32_t PresentLetters(std::string_view name) {
@@ -109,14 +120,11 @@ bool Initials::Matches(std::string_view name) const {
     if (parts_.empty()) return false;
     const uint64_t last = uint64_t{1} << (parts_.size() - 1);
     uint64_t state = 0;
-    // IsWordStart, carried from byte to byte: whether a byte of one kind
-    // after a byte of another begins a word, a bit per pair of kinds.
-    static const CharKinds kinds;
-    constexpr uint16_t kStarts = 0b0010'1010'1100'1110;  // bit before * 4 + kind
+    // IsWordStart, the kind of the byte before carried along.
     uint8_t before = 0;
     for (size_t at = 0; at < name.size(); ++at) {
-        uint8_t kind = kinds.of[static_cast<unsigned char>(name[at])];
-        bool start = kStarts >> (before * 4 + kind) & 1;
+        uint8_t kind = KindOf(name[at]);
+        bool start = StartsWord(before, kind);
         before = kind;
         if (!start) continue;
         char c = Lower(name[at]);

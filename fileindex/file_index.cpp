@@ -11,6 +11,10 @@ const wchar_t* const kFileCategories[6] = {L"software", L"music", L"video", L"do
 
 namespace {
 
+// A search waits for its slowest piece: beyond a few helpers, the pieces
+// are too small to gain more than the threads cost the rest of the system.
+constexpr unsigned kMostSearchHelpers = 3;
+
 std::wstring FoldedFolder(std::wstring folder) {
     if (folder.empty()) return folder;
     LowerKeepWideInPlace(folder);
@@ -26,7 +30,9 @@ CFileIndex& CFileIndex::Instance() {
 }
 
 CFileIndex::CFileIndex()
-    : windowsFolder_(FoldedFolder(WindowsFolderPath())), systemFolder_(FoldedFolder(SystemFolderPath())) {}
+    : windowsFolder_(FoldedFolder(WindowsFolderPath())),
+      systemFolder_(FoldedFolder(SystemFolderPath())),
+      screens_(std::make_unique<RowScreens>(RowScreens::HelpersForThisMachine(kMostSearchHelpers))) {}
 
 CFileIndex::~CFileIndex() { CloseDatabases(); }
 
@@ -39,7 +45,10 @@ void CFileIndex::OpenDatabases(NameLoading loading) {
         if (AnswersDamaged(db)) Remake(category, db, sqlite3_errmsg(db));
         databases[category] = db;
         windowDatabases[category] = OpenCategoryConnection(category);
-        if (db) names[db] = std::make_unique<NameTable>();
+        if (db) {
+            names[db] = std::make_unique<NameTable>();
+            names[db]->ShareReadingsWith(screens_.get());
+        }
     }
     {
         std::lock_guard<std::mutex> hold(lock_);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fileindex/names/name_table.h"
+#include "fileindex/names/row_screens.h"
 
 // The six categories, in the order their databases are opened.
 extern const wchar_t* const kFileCategories[6];
@@ -129,6 +130,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> rescan_{false};
 
+    // Shared by the names of every category; they outlive the names.
+    std::unique_ptr<RowScreens> screens_;
     mutable std::mutex lock_;
     std::map<std::wstring, sqlite3*> databases_;
     std::map<std::wstring, sqlite3*> windowDatabases_;

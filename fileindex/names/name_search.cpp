@@ -14,6 +14,7 @@
 #include "fileindex/names/name_scan.h"
 #include "fileindex/names/name_table.h"
 #include "fileindex/names/pinyin_match.h"
+#include "fileindex/names/row_screens.h"
 #include "fileindex/names/top_rows.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct NameTable::Search {
     // matched there (later rows may push some out of the picks).
     std::array<uint32_t, kTables> readTo{};
     std::vector<uint32_t> matchedInOrder;
+    std::vector<std::vector<uint32_t>> screened;  // per piece of a shared reading, the rows that match
 };
 
 bool NameTable::Visible(uint32_t row, bool showHidden) const {
@@ -200,13 +202,68 @@ uint32_t NameTable::HeldWords(Search& s, uint32_t row, bool inOrder) const {
     return s.held[row - block * kBlockRows];
 }
 
+// Table t's ordered rows from `from` to before `to`, matched in pieces by
+// the helpers and the caller at once: each piece keeps the rows that pass,
+// and they are offered in row order. While the table is not full (nor
+// bounded by its literal rows, which the caller sees to) any row can enter
+// whatever its priority, so reading in order would offer the same rows.
+// Once it fills up, the row after the last one offered, from which the
+// caller reads on in order; otherwise `to`.
+template <typename Passes>
+uint32_t NameTable::ScreenStretch(Search& s, size_t t, uint32_t from, uint32_t to, Passes passes) const {
+    const unsigned pieces = screens_->pieces();
+    const uint32_t span = (to - from + pieces - 1) / pieces;
+    s.screened.resize(pieces);
+    screens_->Run([&](unsigned piece) {
+        std::vector<uint32_t>& found = s.screened[piece];
+        found.clear();
+        uint32_t first = from + std::min(to - from, piece * span);
+        uint32_t last = std::min(to, first + span);
+        for (uint32_t i = first; i < last; ++i) {
+            if (passes(i)) found.push_back(i);
+        }
+    });
+    TopRows& spelt = s.spelt[t];
+    uint32_t next = from;
+    for (const std::vector<uint32_t>& found : s.screened) {
+        for (uint32_t i : found) {
+            if (spelt.full()) return next;
+            spelt.Offer(i, PriorityOf(i), rows_[i].stored);
+            if (s.fuzzy) s.matchedInOrder.push_back(i);
+            next = i + 1;
+        }
+    }
+    return to;
+}
+
+// Table t's ordered rows from `from` on, a stretch at a time, until the
+// table fills up: the row from which the caller reads on in order.
+template <typename May, typename Match>
+uint32_t NameTable::ReadShared(Search& s, size_t t, uint32_t from, May may, Match match) const {
+    auto passes = [&](uint32_t i) {
+        return !(marks_[i] & kMoved) && may(i, true) && Visible(i, s.showHidden) && !s.literal[i] &&
+               match(i, ZeroEnded(names_, rows_[i].name));
+    };
+    const uint32_t end = tableStart_[t + 1];
+    const uint32_t stretch = std::max<uint32_t>(screens_->stretches().shared, 1);
+    while (from < end && !s.spelt[t].full()) {
+        uint32_t to = end - from > stretch ? from + stretch : end;
+        uint32_t next = ScreenStretch(s, t, from, to, passes);
+        if (next != to) return next;
+        from = to;
+    }
+    return from;
+}
+
 // A row enters only above the last literal row of a full table (which wins
 // ties) and above the rows it already holds, so that most rows are turned
 // away by their priority before any matching; in a table's order the first
 // such row ends its reading. `may` tests the row's letters (and the words
-// it holds; `inOrder` for rows read in row order), `match` its name.
+// it holds; `inOrder` for rows read in row order), `match` its name. With
+// `shareable` (both calls keep to their arguments and change nothing), a
+// long reading is shared with the helpers.
 template <typename May, typename Match>
-void NameTable::FindSpelt(Search& s, May may, Match match) const {
+void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const {
     std::vector<int64_t> above(kTables, INT64_MIN);
     std::vector<bool> bounded(kTables, false);
     for (size_t t = 0; t < kTables; ++t) {
@@ -246,7 +303,16 @@ void NameTable::FindSpelt(Search& s, May may, Match match) const {
             for (const uint32_t* i = first; more && i != last; ++i) more = step(*i, false);
             from = found_.readTo[t];
         }
-        for (uint32_t i = from; more && i < tableStart_[t + 1]; ++i) more = step(i, true);
+        const uint32_t end = tableStart_[t + 1];
+        uint32_t i = from;
+        const bool share = shareable && screens_ && screens_->pieces() > 1 && s.perTable > 0 && !bounded[t];
+        const uint32_t alone = from < end ? from + std::min(end - from, share ? screens_->stretches().alone : end) : from;
+        for (; more && i < alone; ++i) more = step(i, true);
+        // The rest in stretches shared with the helpers, until the table
+        // fills up; from there in order, where the first row that cannot
+        // enter ends the reading.
+        if (more && share) i = ReadShared(s, t, i, may, match);
+        for (; more && i < end; ++i) more = step(i, true);
     }
     auto blockMayEnter = [&](size_t block) {
         int64_t top = 0;
@@ -276,20 +342,25 @@ void NameTable::FindOthers(Search& s) const {
         };
         if (!fuzzy.forgiving()) return;
         if (fuzzy.scanned() != 0) {
-            FindSpelt(s, held, [&](uint32_t i, std::string_view name) {
-                return fuzzy.MatchesOtherwise(name, letters_[i], HeldWords(s, i, false));
-            });
+            FindSpelt(
+                s, held,
+                [&](uint32_t i, std::string_view name) {
+                    return fuzzy.MatchesOtherwise(name, letters_[i], HeldWords(s, i, false));
+                },
+                false);
             return;
         }
         // Without scanned words, the letters alone, in as few steps as a row
         // can take: most rows of the table are read.
-        FindSpelt(s, [&](uint32_t i, bool) { return fuzzy.MayMatch(letters_[i]); },
-                  [&](uint32_t i, std::string_view name) { return fuzzy.MatchesOtherwise(name, letters_[i]); });
+        FindSpelt(
+            s, [&](uint32_t i, bool) { return fuzzy.MayMatch(letters_[i]); },
+            [&](uint32_t i, std::string_view name) { return fuzzy.MatchesOtherwise(name, letters_[i]); }, true);
         return;
     }
     const PinyinKeyword& pinyin = *s.pinyin;
-    FindSpelt(s, [&](uint32_t i, bool) { return pinyin.MayMatch(letters_[i].readings, letters_[i].present()); },
-              [&](uint32_t, std::string_view name) { return pinyin.Matches(name, s.prefix); });
+    FindSpelt(
+        s, [&](uint32_t i, bool) { return pinyin.MayMatch(letters_[i].readings, letters_[i].present()); },
+        [&](uint32_t, std::string_view name) { return pinyin.Matches(name, s.prefix); }, true);
 }
 
 // Slips only where nothing else matched, in any table.
@@ -302,7 +373,8 @@ void NameTable::FindSlips(Search& s) const {
         return fuzzy.MaySlip(letters_[i]) &&
                (fuzzy.scanned() == 0 || fuzzy.MaySlip(letters_[i], HeldWords(s, i, inOrder)));
     };
-    FindSpelt(s, maySlip, [&](uint32_t, std::string_view name) { return fuzzy.Slips(name); });
+    FindSpelt(
+        s, maySlip, [&](uint32_t, std::string_view name) { return fuzzy.Slips(name); }, fuzzy.scanned() == 0);
 }
 
 // Whatever a keyword typed on matches, as typed or in a forgiving way, the
@@ -448,7 +520,7 @@ std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool
                                      const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
     if (fuzzy && prefix) fuzzy = nullptr;
     if (fuzzy) pinyin = nullptr;
-    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}, {}, SIZE_MAX, false, {}, {}};
+    Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}, {}, SIZE_MAX, false, {}, {}, {}};
     s.pattern = prefix ? s.key + "%" : "%" + s.key + "%";
     std::vector<NameHit> hits;
     bool stale = false;

@@ -24,6 +24,7 @@
 
 class FuzzyKeyword;
 class PinyinKeyword;
+class RowScreens;
 
 // A row as the database stored it.
 struct NameRow {
@@ -82,6 +83,9 @@ public:
     // Drops the answers kept for keywords asked again: for benchmarks that
     // time the search itself.
     void ForgetAnswers();
+    // Helper threads that share the long readings of a search; they must
+    // outlive the table. Without them every search reads on its own thread.
+    void ShareReadingsWith(RowScreens* screens) { screens_ = screens; }
 
     size_t rows() const;
     // Memory held, for the benchmark's figures.
@@ -166,7 +170,11 @@ private:
     void Collect(const Search& search, uint32_t from, uint32_t to, Accept accept) const;
     void FindLiteral(Search& search) const;
     template <typename May, typename Match>
-    void FindSpelt(Search& search, May may, Match match) const;
+    void FindSpelt(Search& search, May may, Match match, bool shareable) const;
+    template <typename May, typename Match>
+    uint32_t ReadShared(Search& search, size_t table, uint32_t from, May may, Match match) const;
+    template <typename Passes>
+    uint32_t ScreenStretch(Search& search, size_t table, uint32_t from, uint32_t to, Passes passes) const;
     void FindOthers(Search& search) const;
     void FindSlips(Search& search) const;
     // A forgiving keyword typed on from the last one (same settings, no row
@@ -266,5 +274,6 @@ private:
     };
     Found found_;
     RecentAnswers answers_;
+    RowScreens* screens_ = nullptr;
     std::thread orderer_;
 };

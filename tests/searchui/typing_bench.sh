@@ -187,6 +187,7 @@ for c in document software; do
   figures "$c, fuzzy on: initials        " "$i" "$c" all
   figures "$c, fuzzy on: one slip        " "$l" "$c" all
   figures "$c, fuzzy on: pinyin          " "$y" "$c" all
+  figures "$c, fuzzy on: initials, search only" "$i" "$c" search
   figures "$c, fuzzy on: one slip, search only" "$l" "$c" search
 done
 # The paint that follows a keystroke's refill, from the repaints above.

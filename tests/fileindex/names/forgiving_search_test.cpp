@@ -12,6 +12,7 @@
 #include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/like_pattern.h"
 #include "fileindex/names/name_table.h"
+#include "fileindex/names/row_screens.h"
 
 namespace {
 
@@ -152,17 +153,17 @@ void Write(NameTable& table, std::vector<ModelRow>& rows, const std::string& key
     table.SettleOrder();
 }
 
-}  // namespace
-
 // Rows in the order made, rows raised after it (read out of order) and rows
 // stored after it (read block by block): the search must find what the
 // matchers find in each, whatever the settings, hidden rows and the number
 // of rows per table, and so must a keyword typed on from the last one,
 // after a write as well, and a keyword asked again as its letters are taken
-// back and typed anew.
-TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
+// back and typed anew. So it must when helper threads share the readings,
+// in stretches short enough that tables fill up within and between them.
+void ExpectModelAnswers(RowScreens* screens) {
     std::vector<ModelRow> rows = MakeRows(3000);
     NameTable table;
+    table.ShareReadingsWith(screens);
     std::vector<NameRow> first;
     for (size_t i = 0; i < 2400; ++i) {
         const ModelRow& r = rows[i];
@@ -205,10 +206,18 @@ TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
                         EXPECT_EQ(Listed(table.Find(keyword, false, showHidden, perTable, nullptr, &fuzzy)),
                                   ModelFind(rows, keyword, fuzzy, showHidden, perTable))
                             << "\"" << keyword << "\" modes " << modes << " hidden " << showHidden << " per table "
-                            << perTable;
+                            << perTable << (screens ? " shared" : "");
                     }
                 }
             }
         }
     }
+}
+
+}  // namespace
+
+TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
+    ExpectModelAnswers(nullptr);
+    RowScreens shared(2, RowScreens::Stretches{37, 61});
+    ExpectModelAnswers(&shared);
 }

@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// A search hands out a round every millisecond or so while it reads a long
+// table: between rounds the helpers and the caller spin this many times
+// before they sleep, as a wake through the system costs about what a
+// stretch takes. At idle the helpers sleep.
+constexpr int kSpins = 4000;
+
+}  // namespace
+
 unsigned RowScreens::HelpersForThisMachine(unsigned most) {
     unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? std::min(cores - 1, most) : 0;
@@ -37,19 +47,20 @@ void RowScreens::Run(const std::function<void(unsigned)>& work) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         work_ = &work;
-        running_ = static_cast<unsigned>(helpers_.size());
         thrown_ = nullptr;
-        ++round_;
+        running_.store(static_cast<unsigned>(helpers_.size()), std::memory_order_relaxed);
+        round_.fetch_add(1, std::memory_order_release);
+        if (sleeping_ > 0) start_.notify_all();
     }
-    start_.notify_all();
     std::exception_ptr own;
     try {
         work(0);
     } catch (...) {
         own = std::current_exception();
     }
+    for (int spin = 0; spin < kSpins && running_.load(std::memory_order_acquire) != 0; ++spin) std::this_thread::yield();
     std::unique_lock<std::mutex> hold(lock_);
-    done_.wait(hold, [this] { return running_ == 0; });
+    done_.wait(hold, [this] { return running_.load(std::memory_order_acquire) == 0; });
     work_ = nullptr;
     if (!own) own = std::exchange(thrown_, nullptr);
     hold.unlock();
@@ -59,21 +70,27 @@ void RowScreens::Run(const std::function<void(unsigned)>& work) {
 // Nothing thrown by a piece leaves the thread: the caller gets it.
 void RowScreens::Help(unsigned piece) {
     uint64_t seen = 0;
-    std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-        start_.wait(hold, [&] { return ending_ || round_ != seen; });
-        if (ending_) return;
-        seen = round_;
-        const std::function<void(unsigned)>* work = work_;
-        hold.unlock();
+        for (int spin = 0; spin < kSpins && round_.load(std::memory_order_acquire) == seen; ++spin)
+            std::this_thread::yield();
+        const std::function<void(unsigned)>* work = nullptr;
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            ++sleeping_;
+            start_.wait(hold, [&] { return ending_ || round_.load(std::memory_order_relaxed) != seen; });
+            --sleeping_;
+            if (ending_) return;
+            seen = round_.load(std::memory_order_relaxed);
+            work = work_;
+        }
         std::exception_ptr thrown;
         try {
             (*work)(piece);
         } catch (...) {
             thrown = std::current_exception();
         }
-        hold.lock();
+        std::lock_guard<std::mutex> hold(lock_);
         if (thrown && !thrown_) thrown_ = thrown;
-        if (--running_ == 0) done_.notify_one();
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_one();
     }
 }

@@ -4,6 +4,7 @@
 // every row of a table, and each row's name is matched on its own, so the
 // rows split well across the processor's cores.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -51,8 +52,10 @@ private:
     std::condition_variable start_;
     std::condition_variable done_;
     const std::function<void(unsigned)>* work_ = nullptr;
-    uint64_t round_ = 0;
-    unsigned running_ = 0;
+    // Raised under lock_ for every round; read without it while spinning.
+    std::atomic<uint64_t> round_{0};
+    std::atomic<unsigned> running_{0};  // helpers still at the round
+    unsigned sleeping_ = 0;             // helpers asleep on start_
     bool ending_ = false;
     std::exception_ptr thrown_;
     std::vector<std::thread> helpers_;

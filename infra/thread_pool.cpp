@@ -89,8 +89,10 @@ void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
     Guarded(L"names", [] { CFileIndex::Instance().LoadNames(); });
     Guarded(L"preparation", [pool] { pool->Prepare(); });
     pool->Loop();
+    DiagLog(L"worker|stopping");
     // The window is closed by now: the raises it left waiting are written.
     Guarded(L"raises", [] { WriteKeptRaises(); });
     CFileIndex::Instance().CloseDatabases();
+    DiagLog(L"worker|stopped");
     ::CoUninitialize();
 }

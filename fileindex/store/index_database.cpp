@@ -11,6 +11,7 @@
 #include "fileindex/disk/change_monitor.h"
 #include "fileindex/file_index.h"
 #include "fileindex/names/name_table.h"
+#include "infra/diag_log.h"
 #include "fileindex/store/kept_raises.h"
 #include "fileindex/store/sql_statement.h"
 
@@ -221,7 +222,9 @@ private:
     // A failed commit can leave the transaction open; a failed statement
     // may already have ended it.
     void RollBack() {
-        if (!sqlite3_get_autocommit(db_)) ExecuteSql(db_, "rollback transaction;");
+        if (sqlite3_get_autocommit(db_)) return;
+        int rc = ExecuteSql(db_, "rollback transaction;");
+        if (rc != SQLITE_OK) DiagLog(L"file index|rollback failed: " + Utf8ToWide(sqlite3_errstr(rc)));
     }
 
     int KeptCacheKiB() const {

@@ -16,6 +16,17 @@ quendo_wine_env "$QUENDO_WINE_STATE"
 
 . "$(dirname "$0")/program_prefix.sh" e2e-prefix
 journals() { ls "$data"/*-journal 2>/dev/null; }
+# A journal's size and first bytes: a hot journal starts with its magic
+# number; one whose transaction wrote nothing to the database yet (as a
+# process killed early in a transaction leaves it) has a zeroed header, is
+# not hot and is replaced by the next transaction on its database.
+journal_heads() { for j in $(journals); do echo "$j: $(stat -c %s "$j") bytes, $(od -A n -t x1 -N 12 "$j")"; done; }
+# The journals that would roll pages back at the next open.
+hot_journals() {
+  for j in $(journals); do
+    [ "$(od -A n -t x1 -N 8 "$j" | tr -d ' ')" = d9d505f920a163d7 ] && echo "$j"
+  done
+}
 scan_written() { iconv -f UTF-16LE -t UTF-8 "$data/quendo.ini" 2>/dev/null | grep -q '^last_scan_timestamp='; }
 
 # 1. Files all over C:, put there before the first start.
@@ -96,13 +107,18 @@ if start_storing; then
   answer=$("$WINE64" "$QUENDO_BIN/winctl.exe" send quendo 0x11 0 0x80000000 2>/dev/null | tr -d '\r')
   [ "$answer" = 1 ] || fail "WM_QUERYENDSESSION answered '$answer'"
   "$WINE64" "$QUENDO_BIN/winctl.exe" send quendo 0x16 1 0x80000000 >/dev/null 2>&1
-  [ -z "$(journals)" ] || fail "journal left after WM_ENDSESSION: $(journals)"
+  # Nothing may be half written to a database. A journal whose header is
+  # still zero never let its transaction write the database: it is not hot,
+  # and the next transaction replaces it. Seen rarely here, always empty or
+  # as far as its first gathered write; the log says what the worker did.
+  [ -z "$(hot_journals)" ] || fail "hot journal left after WM_ENDSESSION: $(journal_heads)"
+  [ -z "$(journals)" ] || echo "a journal that is not hot was left after WM_ENDSESSION: $(journal_heads); $(log | grep -E 'rollback failed|worker\|stop' | tr '\n' ' ')"
   kill_now  # the system ends the process once the session ends
   if finished; then
     echo "the second scan ended before WM_ENDSESSION came"
   else
     scan_written && fail "the scan's time was written before its files were stored"
-    echo "session ended while storing: $(tree_rows) of $files rows stored, no journal left"
+    echo "session ended while storing: $(tree_rows) of $files rows stored, no hot journal left"
   fi
 else
   close

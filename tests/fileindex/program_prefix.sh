@@ -9,7 +9,14 @@
 shared=$WINEPREFIX
 export WINEPREFIX=$QUENDO_WINE_STATE/$1
 pid=
-fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
+# A failure shows the end of the program's log: CI keeps nothing else.
+fail() {
+  echo "FAIL: $*"
+  echo "the log's last records:"
+  log | tail -n 25
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  exit 1
+}
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
   "$WINESERVER" -k >/dev/null 2>&1

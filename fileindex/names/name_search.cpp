@@ -238,12 +238,8 @@ uint32_t NameTable::ScreenStretch(Search& s, size_t t, uint32_t from, uint32_t t
 
 // Table t's ordered rows from `from` on, a stretch at a time, until the
 // table fills up: the row from which the caller reads on in order.
-template <typename May, typename Match>
-uint32_t NameTable::ReadShared(Search& s, size_t t, uint32_t from, May may, Match match) const {
-    auto passes = [&](uint32_t i) {
-        return !(marks_[i] & kMoved) && may(i, true) && Visible(i, s.showHidden) && !s.literal[i] &&
-               match(i, ZeroEnded(names_, rows_[i].name));
-    };
+template <typename Passes>
+uint32_t NameTable::ReadShared(Search& s, size_t t, uint32_t from, Passes passes) const {
     const uint32_t end = tableStart_[t + 1];
     const uint32_t stretch = std::max<uint32_t>(screens_->stretches().shared, 1);
     while (from < end && !s.spelt[t].full()) {
@@ -270,10 +266,15 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
         bounded[t] = s.perTable > 0 && s.literalRows[t].size() >= s.perTable;
         if (bounded[t]) above[t] = PriorityOf(s.literalRows[t].back());
     }
+    auto spells = [&](uint32_t i) { return !s.literal[i] && match(i, ZeroEnded(names_, rows_[i].name)); };
     auto spell = [&](uint32_t i, int64_t priority) {
-        if (s.literal[i] || !match(i, ZeroEnded(names_, rows_[i].name))) return false;
+        if (!spells(i)) return false;
         s.spelt[marks_[i] & kTableBits].Offer(i, priority, rows_[i].stored);
         return true;
+    };
+    // A row of the table's order that may enter, before its priority counts.
+    auto candidate = [&](uint32_t i, bool inOrder) {
+        return !(marks_[i] & kMoved) && may(i, inOrder) && Visible(i, s.showHidden);
     };
     // Whether a row could still enter, for rows out of order.
     auto spellAny = [&](uint32_t i, bool inOrder) {
@@ -286,7 +287,7 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
     for (size_t t = 0; t < kTables; ++t) {
         // False once no later row of the table can enter.
         auto step = [&](uint32_t i, bool inOrder) {
-            if ((marks_[i] & kMoved) || !may(i, inOrder) || !Visible(i, s.showHidden)) return true;
+            if (!candidate(i, inOrder)) return true;
             int64_t priority = PriorityOf(i);
             if ((bounded[t] && priority <= above[t]) || !s.spelt[t].MayTake(priority, rows_[i].stored)) {
                 s.readTo[t] = std::min(s.readTo[t], i);
@@ -306,12 +307,13 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
         const uint32_t end = tableStart_[t + 1];
         uint32_t i = from;
         const bool share = shareable && screens_ && screens_->pieces() > 1 && s.perTable > 0 && !bounded[t];
-        const uint32_t alone = from < end ? from + std::min(end - from, share ? screens_->stretches().alone : end) : from;
+        const uint32_t aloneRows = share ? screens_->stretches().alone : UINT32_MAX;
+        const uint32_t alone = from < end && end - from > aloneRows ? from + aloneRows : end;
         for (; more && i < alone; ++i) more = step(i, true);
         // The rest in stretches shared with the helpers, until the table
         // fills up; from there in order, where the first row that cannot
         // enter ends the reading.
-        if (more && share) i = ReadShared(s, t, i, may, match);
+        if (more && share) i = ReadShared(s, t, i, [&](uint32_t r) { return candidate(r, true) && spells(r); });
         for (; more && i < end; ++i) more = step(i, true);
     }
     auto blockMayEnter = [&](size_t block) {

@@ -171,8 +171,8 @@ private:
     void FindLiteral(Search& search) const;
     template <typename May, typename Match>
     void FindSpelt(Search& search, May may, Match match, bool shareable) const;
-    template <typename May, typename Match>
-    uint32_t ReadShared(Search& search, size_t table, uint32_t from, May may, Match match) const;
+    template <typename Passes>
+    uint32_t ReadShared(Search& search, size_t table, uint32_t from, Passes passes) const;
     template <typename Passes>
     uint32_t ScreenStretch(Search& search, size_t table, uint32_t from, uint32_t to, Passes passes) const;
     void FindOthers(Search& search) const;

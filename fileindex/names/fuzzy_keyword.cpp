@@ -32,7 +32,7 @@ uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOther
 }  // namespace
 
 RowLetters LettersOf(std::string_view name) {
-    return RowLetters{RunReadingLetters(name), FoldLetters(PresentLetters(name)), FoldLetters(WordStartLetters(name))};
+    return RowLetters{RunReadingLetters(name), FoldLetters(PresentLetters(name)), FoldStarts(WordStartLetters(name))};
 }
 
 bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
@@ -76,11 +76,11 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     }
     forgiving_ = words_.size() > 1 || wholePinyin_ || words_[0].initials.valid();
     oneWord_ = words_.size() == 1;
-    if (oneWord_ && words_[0].initials.valid()) oneWordInitials_ = FoldLetters(words_[0].initials.needed());
-    for (const Word& word : words_) {
-        uint16_t initials = word.initials.valid() ? FoldLetters(word.initials.needed()) : 0;
-        quick_.push_back(Quick{FoldLetters(word.needed), initials, word.pinyin.get()});
+    for (Word& word : words_) {
+        if (word.initials.valid()) word.starts = FoldStarts(word.initials.needed());
+        quick_.push_back(Quick{FoldLetters(word.needed), word.starts, word.pinyin.get()});
     }
+    if (oneWord_) oneWordInitials_ = words_[0].starts;
     for (size_t w = 0; w < words_.size() && w < 32 && words_.size() > 1; ++w) {
         if (!words_[w].wildcard && words_[w].folded.size() >= 3) scanned_ |= 1u << w;
     }
@@ -96,7 +96,7 @@ MatchGrade FuzzyKeyword::LiteralGradeOf(std::string_view name) const {
 }
 
 bool FuzzyKeyword::InitialsMay(const Word& word, const RowLetters& letters) const {
-    return word.initials.valid() && (word.initials.needed() & ~letters.starts()) == 0;
+    return word.starts != 0 && (word.starts & ~letters.startsFolded) == 0;
 }
 
 MatchGrade FuzzyKeyword::WordGrade(const Word& word, std::string_view name) const {

@@ -67,6 +67,7 @@ private:
         std::string pattern;  // "%word%" for words with LIKE wildcards
         uint32_t needed = 0;  // PresentLetters of the word
         Initials initials;
+        uint16_t starts = 0;  // FoldStarts of the initials' needed(), 0 when it spells none
         std::unique_ptr<PinyinKeyword> pinyin;
         OneSlip slip;
     };
@@ -77,7 +78,7 @@ private:
     // every row; the letter masks as the rows keep them, folded.
     struct Quick {
         uint16_t needed;    // Word::needed
-        uint16_t initials;  // the initials' needed(), 0 when it spells none
+        uint16_t initials;  // Word::starts
         const PinyinKeyword* pinyin;
     };
     static bool WordMayMatch(const Quick& q, const RowLetters& letters, uint32_t present, bool held) {
@@ -106,5 +107,5 @@ private:
     bool canSlip_ = false;
     uint32_t scanned_ = 0;
     bool oneWord_ = false;
-    uint16_t oneWordInitials_ = 0;  // the initials' needed() of a keyword of one word, folded
+    uint16_t oneWordInitials_ = 0;  // Word::starts of a keyword of one word
 };

@@ -288,6 +288,14 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
         // False once no later row of the table can enter.
         auto step = [&](uint32_t i, bool inOrder) {
             if (!candidate(i, inOrder)) return true;
+            // While any row may enter, a priority (kept aside for many rows)
+            // is read only for a row that spells the keyword.
+            if (s.perTable > 0 && !bounded[t] && !s.spelt[t].full()) {
+                if (!spells(i)) return true;
+                s.spelt[t].Offer(i, PriorityOf(i), rows_[i].stored);
+                if (s.fuzzy) s.matchedInOrder.push_back(i);
+                return true;
+            }
             int64_t priority = PriorityOf(i);
             if ((bounded[t] && priority <= above[t]) || !s.spelt[t].MayTake(priority, rows_[i].stored)) {
                 s.readTo[t] = std::min(s.readTo[t], i);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/like_pattern.h"
@@ -16,14 +17,6 @@
 #include "fileindex/names/pinyin_match.h"
 #include "fileindex/names/row_screens.h"
 #include "fileindex/names/top_rows.h"
-
-namespace {
-
-std::string_view ZeroEnded(const std::string& buffer, size_t offset) {
-    return std::string_view(buffer.c_str() + offset);
-}
-
-}  // namespace
 
 struct NameTable::Search {
     std::string key;  // folded as LIKE compares
@@ -202,53 +195,53 @@ uint32_t NameTable::HeldWords(Search& s, uint32_t row, bool inOrder) const {
     return s.held[row - block * kBlockRows];
 }
 
-// Table t's ordered rows from `from` to before `to`, matched in pieces by
-// the helpers and the caller at once: each piece keeps the rows that pass,
-// and they are offered in row order. While the table is not full (nor
-// bounded by its literal rows, which the caller sees to) any row can enter
-// whatever its priority, so reading in order would offer the same rows.
-// Once it fills up, the row after the last one offered, from which the
-// caller reads on in order; otherwise `to`.
+// Table t's ordered rows from `from` on, matched in pieces by the helpers
+// and the caller at once, each piece keeping the rows that pass. While the
+// table is not full (nor bounded by its literal rows, which the caller sees
+// to) any row can enter whatever its priority, so reading in order would
+// offer the same rows: the first that pass, in row order, fill it. No piece
+// is handed out once the pieces done from `from` on hold enough of them.
+// Once the table fills up, the row after the last one offered, from which
+// the caller reads on in order; otherwise the table's end.
 template <typename Passes>
-uint32_t NameTable::ScreenStretch(Search& s, size_t t, uint32_t from, uint32_t to, Passes passes) const {
-    const unsigned pieces = screens_->pieces();
-    const uint32_t span = (to - from + pieces - 1) / pieces;
-    s.screened.resize(pieces);
-    screens_->Run([&](unsigned piece) {
+uint32_t NameTable::ReadShared(Search& s, size_t t, uint32_t from, Passes passes) const {
+    const uint32_t end = tableStart_[t + 1];
+    TopRows& spelt = s.spelt[t];
+    if (from >= end || spelt.full()) return from;
+    const uint32_t span = std::max<uint32_t>(screens_->stretches().piece, 1);
+    const unsigned pieces = static_cast<unsigned>((end - from + span - 1) / span);
+    const size_t wanted = s.perTable - spelt.size();
+    if (s.screened.size() < pieces) s.screened.resize(pieces);
+    std::vector<char> done(pieces, 0);
+    std::mutex doneLock;
+    unsigned donePrefix = 0;  // the pieces from the first on that are done
+    size_t foundInPrefix = 0;
+    screens_->Run(pieces, [&](unsigned piece) {
         std::vector<uint32_t>& found = s.screened[piece];
         found.clear();
-        uint32_t first = from + std::min(to - from, piece * span);
-        uint32_t last = std::min(to, first + span);
+        uint32_t first = from + piece * span;
+        uint32_t last = end - first > span ? first + span : end;
         for (uint32_t i = first; i < last; ++i) {
+            PrefetchAhead(i);
             if (passes(i)) found.push_back(i);
         }
+        std::lock_guard<std::mutex> hold(doneLock);
+        done[piece] = 1;
+        for (; donePrefix < pieces && done[donePrefix]; ++donePrefix) foundInPrefix += s.screened[donePrefix].size();
+        return foundInPrefix < wanted;
     });
-    TopRows& spelt = s.spelt[t];
     uint32_t next = from;
-    for (const std::vector<uint32_t>& found : s.screened) {
-        for (uint32_t i : found) {
+    for (unsigned piece = 0; piece < pieces; ++piece) {
+        // A piece never handed out lies past the rows that fill the table.
+        if (!done[piece]) return from + piece * span;
+        for (uint32_t i : s.screened[piece]) {
             if (spelt.full()) return next;
             spelt.Offer(i, PriorityOf(i), rows_[i].stored);
             if (s.fuzzy) s.matchedInOrder.push_back(i);
             next = i + 1;
         }
     }
-    return to;
-}
-
-// Table t's ordered rows from `from` on, a stretch at a time, until the
-// table fills up: the row from which the caller reads on in order.
-template <typename Passes>
-uint32_t NameTable::ReadShared(Search& s, size_t t, uint32_t from, Passes passes) const {
-    const uint32_t end = tableStart_[t + 1];
-    const uint32_t stretch = std::max<uint32_t>(screens_->stretches().shared, 1);
-    while (from < end && !s.spelt[t].full()) {
-        uint32_t to = end - from > stretch ? from + stretch : end;
-        uint32_t next = ScreenStretch(s, t, from, to, passes);
-        if (next != to) return next;
-        from = to;
-    }
-    return from;
+    return spelt.full() ? next : end;
 }
 
 // A row enters only above the last literal row of a full table (which wins
@@ -266,7 +259,7 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
         bounded[t] = s.perTable > 0 && s.literalRows[t].size() >= s.perTable;
         if (bounded[t]) above[t] = PriorityOf(s.literalRows[t].back());
     }
-    auto spells = [&](uint32_t i) { return !s.literal[i] && match(i, ZeroEnded(names_, rows_[i].name)); };
+    auto spells = [&](uint32_t i) { return !s.literal[i] && match(i, NameOf(i)); };
     auto spell = [&](uint32_t i, int64_t priority) {
         if (!spells(i)) return false;
         s.spelt[marks_[i] & kTableBits].Offer(i, priority, rows_[i].stored);
@@ -314,10 +307,13 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
         }
         const uint32_t end = tableStart_[t + 1];
         uint32_t i = from;
-        const bool share = shareable && screens_ && screens_->pieces() > 1 && s.perTable > 0 && !bounded[t];
+        const bool share = shareable && screens_ && screens_->threads() > 1 && s.perTable > 0 && !bounded[t];
         const uint32_t aloneRows = share ? screens_->stretches().alone : UINT32_MAX;
         const uint32_t alone = from < end && end - from > aloneRows ? from + aloneRows : end;
-        for (; more && i < alone; ++i) more = step(i, true);
+        for (; more && i < alone; ++i) {
+            PrefetchAhead(i);
+            more = step(i, true);
+        }
         // The rest in stretches shared with the helpers, until the table
         // fills up; from there in order, where the first row that cannot
         // enter ends the reading.
@@ -416,7 +412,7 @@ void NameTable::FindAmong(Search& s, std::vector<uint32_t>& found) const {
     if (!fuzzy.forgiving()) return;
     for (uint32_t i : found_.rows) {
         if (s.literal[i] || !Visible(i, s.showHidden)) continue;
-        if (fuzzy.Grade(ZeroEnded(names_, rows_[i].name)) == MatchGrade::kNone) continue;
+        if (fuzzy.Grade(NameOf(i)) == MatchGrade::kNone) continue;
         found.push_back(i);
         size_t t = marks_[i] & kTableBits;
         int64_t priority = PriorityOf(i);
@@ -465,7 +461,7 @@ void NameTable::KeepFound(const Search& s, std::vector<uint32_t>& found) {
 }
 
 MatchGrade NameTable::GradeOf(const Search& s, uint32_t row, bool literal) const {
-    std::string_view name = ZeroEnded(names_, rows_[row].name);
+    std::string_view name = NameOf(row);
     if (!s.fuzzy) return literal ? MatchGrade::kElsewhere : MatchGrade::kPinyin;
     if (literal) return std::min(s.fuzzy->LiteralGradeOf(name), MatchGrade::kElsewhere);
     MatchGrade grade = s.fuzzy->Grade(name);

@@ -158,6 +158,19 @@ private:
     }
     uint32_t StoreFolder(std::string_view folder);
     std::string PathOf(uint32_t row) const;
+    // The rows' names lie in names_ in row order, each ended by a zero byte
+    // it never holds: a name ends where the next one begins.
+    std::string_view NameOf(uint32_t row) const {
+        size_t end = row + 1 < rows_.size() ? rows_[row + 1].name : names_.size();
+        return std::string_view(names_.data() + rows_[row].name, end - rows_[row].name - 1);
+    }
+    // A reading in row order asks for the rows ahead of it: it reads only
+    // the rows whose letters pass, too far apart for the processor to see a
+    // pattern, and each would wait for its row.
+    void PrefetchAhead(uint32_t row) const {
+        if (row + kRowsAhead < rows_.size()) __builtin_prefetch(&rows_[row + kRowsAhead]);
+    }
+    static constexpr uint32_t kRowsAhead = 32;
     // Rows whose marks or priority change while an ordering copies them.
     void NoteChange(uint32_t row);
     void MarkMoved(uint32_t row);
@@ -173,8 +186,6 @@ private:
     void FindSpelt(Search& search, May may, Match match, bool shareable) const;
     template <typename Passes>
     uint32_t ReadShared(Search& search, size_t table, uint32_t from, Passes passes) const;
-    template <typename Passes>
-    uint32_t ScreenStretch(Search& search, size_t table, uint32_t from, uint32_t to, Passes passes) const;
     void FindOthers(Search& search) const;
     void FindSlips(Search& search) const;
     // A forgiving keyword typed on from the last one (same settings, no row

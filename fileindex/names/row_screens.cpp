@@ -5,10 +5,10 @@
 
 namespace {
 
-// A search hands out a round every millisecond or so while it reads a long
-// table: between rounds the helpers and the caller spin this many times
-// before they sleep, as a wake through the system costs about what a
-// stretch takes. At idle the helpers sleep.
+// A search hands out a round for each table it reads at length, a
+// millisecond or so apart: between rounds the helpers and the caller spin
+// this many times before they sleep, as a wake through the system costs
+// about what a piece takes. At idle the helpers sleep.
 constexpr int kSpins = 4000;
 
 }  // namespace
@@ -22,7 +22,7 @@ unsigned RowScreens::HelpersForThisMachine(unsigned most) {
 RowScreens::RowScreens(unsigned helpers, Stretches stretches) : stretches_(stretches) {
     for (unsigned i = 0; i < helpers; ++i) {
         try {
-            helpers_.emplace_back([this, i] { Help(i + 1); });
+            helpers_.emplace_back([this] { Help(); });
         } catch (...) {
             break;
         }
@@ -38,42 +38,62 @@ RowScreens::~RowScreens() {
     for (std::thread& helper : helpers_) helper.join();
 }
 
-void RowScreens::Run(const std::function<void(unsigned)>& work) {
+void RowScreens::TakePieces(const Work& work) {
+    for (unsigned piece; (piece = next_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
+        try {
+            if (!work(piece)) next_.store(count_, std::memory_order_relaxed);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(thrownLock_);
+            if (!thrown_) thrown_ = std::current_exception();
+        }
+    }
+}
+
+void RowScreens::Run(unsigned count, const Work& work) {
     std::unique_lock<std::mutex> mine(use_, std::try_to_lock);
-    if (!mine || helpers_.empty()) {
-        for (unsigned piece = 0; piece < pieces(); ++piece) work(piece);
+    if (!mine || helpers_.empty() || count < 2) {
+        std::exception_ptr first;
+        bool more = true;
+        for (unsigned piece = 0; more && piece < count; ++piece) {
+            try {
+                more = work(piece);
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        }
+        if (first) std::rethrow_exception(first);
         return;
     }
     {
         std::lock_guard<std::mutex> hold(lock_);
         work_ = &work;
-        thrown_ = nullptr;
-        running_.store(static_cast<unsigned>(helpers_.size()), std::memory_order_relaxed);
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
         round_.fetch_add(1, std::memory_order_release);
         if (sleeping_ > 0) start_.notify_all();
     }
-    std::exception_ptr own;
-    try {
-        work(0);
-    } catch (...) {
-        own = std::current_exception();
-    }
-    for (int spin = 0; spin < kSpins && running_.load(std::memory_order_acquire) != 0; ++spin) std::this_thread::yield();
+    TakePieces(work);
+    // Only helpers inside a piece are waited for; one that comes later finds
+    // the round closed.
+    for (int spin = 0; spin < kSpins && busy_.load(std::memory_order_acquire) != 0; ++spin) std::this_thread::yield();
     std::unique_lock<std::mutex> hold(lock_);
-    done_.wait(hold, [this] { return running_.load(std::memory_order_acquire) == 0; });
+    done_.wait(hold, [this] { return busy_.load(std::memory_order_acquire) == 0; });
     work_ = nullptr;
-    if (!own) own = std::exchange(thrown_, nullptr);
     hold.unlock();
-    if (own) std::rethrow_exception(own);
+    std::exception_ptr thrown;
+    {
+        std::lock_guard<std::mutex> guard(thrownLock_);
+        thrown = std::exchange(thrown_, nullptr);
+    }
+    if (thrown) std::rethrow_exception(thrown);
 }
 
-// Nothing thrown by a piece leaves the thread: the caller gets it.
-void RowScreens::Help(unsigned piece) {
+void RowScreens::Help() {
     uint64_t seen = 0;
     for (;;) {
         for (int spin = 0; spin < kSpins && round_.load(std::memory_order_acquire) == seen; ++spin)
             std::this_thread::yield();
-        const std::function<void(unsigned)>* work = nullptr;
+        const Work* work = nullptr;
         {
             std::unique_lock<std::mutex> hold(lock_);
             ++sleeping_;
@@ -82,15 +102,11 @@ void RowScreens::Help(unsigned piece) {
             if (ending_) return;
             seen = round_.load(std::memory_order_relaxed);
             work = work_;
+            if (work == nullptr) continue;
+            busy_.fetch_add(1, std::memory_order_relaxed);
         }
-        std::exception_ptr thrown;
-        try {
-            (*work)(piece);
-        } catch (...) {
-            thrown = std::current_exception();
-        }
+        TakePieces(*work);
         std::lock_guard<std::mutex> hold(lock_);
-        if (thrown && !thrown_) thrown_ = thrown;
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_one();
+        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_one();
     }
 }

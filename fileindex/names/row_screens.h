@@ -20,12 +20,12 @@ public:
     static unsigned HelpersForThisMachine(unsigned most);
 
     // How a table's reading is cut: the rows read alone first (most
-    // keywords fill their tables well within them), then the rows that the
-    // pieces read together between two mergings (a table that fills up
-    // part way wastes at most these).
+    // keywords fill their tables well within them), then the rest in pieces
+    // of `piece` rows that each thread takes as it comes free, in order, until
+    // the pieces read so far fill the table.
     struct Stretches {
         uint32_t alone = 16384;
-        uint32_t shared = 65536;
+        uint32_t piece = 4096;
     };
 
     explicit RowScreens(unsigned helpers) : RowScreens(helpers, Stretches{}) {}
@@ -34,29 +34,38 @@ public:
     RowScreens(const RowScreens&) = delete;
     RowScreens& operator=(const RowScreens&) = delete;
 
-    // The pieces a reading is cut into: the helpers and the caller.
-    unsigned pieces() const { return static_cast<unsigned>(helpers_.size()) + 1; }
+    // The threads that can read at once: the helpers and the caller.
+    unsigned threads() const { return static_cast<unsigned>(helpers_.size()) + 1; }
     const Stretches& stretches() const { return stretches_; }
-    // Runs work(piece) for every piece below pieces(), piece 0 on the
-    // calling thread, and returns once all are done; what a piece throws is
-    // thrown here after every piece ended. While another search holds the
-    // helpers, the caller runs every piece itself.
-    void Run(const std::function<void(unsigned)>& work);
+    // Hands out the pieces below `count` in order, each to the calling
+    // thread or to a helper, whichever comes free first, until every piece
+    // was taken or one answers false; returns once the pieces taken are
+    // done. A helper the system has not run yet leaves its share to the
+    // others instead of holding the caller up. What a piece throws is thrown
+    // here after the others ended. While another search holds the helpers,
+    // the caller runs the pieces itself.
+    using Work = std::function<bool(unsigned)>;
+    void Run(unsigned count, const Work& work);
 
 private:
-    void Help(unsigned piece);
+    void Help();
+    // Takes pieces until none is left; the first throw is kept in thrown_.
+    void TakePieces(const Work& work);
 
     const Stretches stretches_;
     std::mutex use_;  // held by the search whose pieces the helpers take
     std::mutex lock_;
     std::condition_variable start_;
     std::condition_variable done_;
-    const std::function<void(unsigned)>* work_ = nullptr;
+    const Work* work_ = nullptr;  // set while a round runs
+    unsigned count_ = 0;
+    std::atomic<unsigned> next_{0};  // the next piece to take
     // Raised under lock_ for every round; read without it while spinning.
     std::atomic<uint64_t> round_{0};
-    std::atomic<unsigned> running_{0};  // helpers still at the round
-    unsigned sleeping_ = 0;             // helpers asleep on start_
+    std::atomic<unsigned> busy_{0};  // helpers inside the round
+    unsigned sleeping_ = 0;          // helpers asleep on start_
     bool ending_ = false;
+    std::mutex thrownLock_;
     std::exception_ptr thrown_;
     std::vector<std::thread> helpers_;
 };

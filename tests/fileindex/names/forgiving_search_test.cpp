@@ -218,6 +218,6 @@ void ExpectModelAnswers(RowScreens* screens) {
 
 TEST(ForgivingSearch, AgreesWithThePlainMatchers) {
     ExpectModelAnswers(nullptr);
-    RowScreens shared(2, RowScreens::Stretches{37, 61});
+    RowScreens shared(2, RowScreens::Stretches{37, 13});
     ExpectModelAnswers(&shared);
 }

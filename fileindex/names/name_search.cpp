@@ -132,7 +132,27 @@ void NameTable::FindLiteral(Search& s) const {
             if (!more) continue;
             from = found_.readTo[t];
         }
-        Collect(s, from, tableStart_[t + 1], accept);
+        const uint32_t end = tableStart_[t + 1];
+        if (!screens_ || screens_->threads() < 2 || end - from <= screens_->stretches().alone) {
+            Collect(s, from, end, accept);
+            continue;
+        }
+        // A keyword few names hold is looked for in all of them: after the
+        // first rows, the names are shared with the helpers.
+        bool full = false;
+        const uint32_t alone = from + screens_->stretches().alone;
+        Collect(s, from, alone, [&](uint32_t i) {
+            full = !accept(i);
+            return !full;
+        });
+        if (full) continue;
+        auto screen = [&](uint32_t first, uint32_t last, std::vector<uint32_t>& found) {
+            Collect(s, first, last, [&](uint32_t i) {
+                if (!(marks_[i] & kMoved) && Visible(i, s.showHidden)) found.push_back(i);
+                return true;
+            });
+        };
+        ReadInPieces(s, alone, end, s.perTable - pick.size(), screen, accept);
     }
     // The rows stored since, a block at a time: each was stored after every
     // row offered before it, so it loses a tie.
@@ -195,22 +215,21 @@ uint32_t NameTable::HeldWords(Search& s, uint32_t row, bool inOrder) const {
     return s.held[row - block * kBlockRows];
 }
 
-// Table t's ordered rows from `from` on, matched in pieces by the helpers
-// and the caller at once, each piece keeping the rows that pass. While the
-// table is not full (nor bounded by its literal rows, which the caller sees
-// to) any row can enter whatever its priority, so reading in order would
-// offer the same rows: the first that pass, in row order, fill it. No piece
-// is handed out once the pieces done from `from` on hold enough of them.
-// Once the table fills up, the row after the last one offered, from which
-// the caller reads on in order; otherwise the table's end.
-template <typename Passes>
-uint32_t NameTable::ReadShared(Search& s, size_t t, uint32_t from, Passes passes) const {
-    const uint32_t end = tableStart_[t + 1];
-    TopRows& spelt = s.spelt[t];
-    if (from >= end || spelt.full()) return from;
+// Rows `from` to before `end` of one table's order, screened in pieces by
+// the helpers and the caller at once: screen(first, last, found) keeps the
+// rows of a piece that may enter the table, in row order, and take(row)
+// offers one, answering false once the table is full. While the table is
+// not full any such row enters whatever its priority, so reading in order
+// would offer the same rows: the first `wanted` of them fill it, and no
+// piece is handed out once the pieces done from `from` on hold that many.
+// The row after the one that filled the table, from which the caller reads
+// on in order; otherwise `end`.
+template <typename Screen, typename Take>
+uint32_t NameTable::ReadInPieces(Search& s, uint32_t from, uint32_t end, size_t wanted, Screen screen,
+                                 Take take) const {
+    if (from >= end || wanted == 0) return from;
     const uint32_t span = std::max<uint32_t>(screens_->stretches().piece, 1);
     const unsigned pieces = static_cast<unsigned>((end - from + span - 1) / span);
-    const size_t wanted = s.perTable - spelt.size();
     if (s.screened.size() < pieces) s.screened.resize(pieces);
     std::vector<char> done(pieces, 0);
     std::mutex doneLock;
@@ -220,28 +239,20 @@ uint32_t NameTable::ReadShared(Search& s, size_t t, uint32_t from, Passes passes
         std::vector<uint32_t>& found = s.screened[piece];
         found.clear();
         uint32_t first = from + piece * span;
-        uint32_t last = end - first > span ? first + span : end;
-        for (uint32_t i = first; i < last; ++i) {
-            PrefetchAhead(i);
-            if (passes(i)) found.push_back(i);
-        }
+        screen(first, end - first > span ? first + span : end, found);
         std::lock_guard<std::mutex> hold(doneLock);
         done[piece] = 1;
         for (; donePrefix < pieces && done[donePrefix]; ++donePrefix) foundInPrefix += s.screened[donePrefix].size();
         return foundInPrefix < wanted;
     });
-    uint32_t next = from;
     for (unsigned piece = 0; piece < pieces; ++piece) {
         // A piece never handed out lies past the rows that fill the table.
         if (!done[piece]) return from + piece * span;
         for (uint32_t i : s.screened[piece]) {
-            if (spelt.full()) return next;
-            spelt.Offer(i, PriorityOf(i), rows_[i].stored);
-            if (s.fuzzy) s.matchedInOrder.push_back(i);
-            next = i + 1;
+            if (!take(i)) return i + 1;
         }
     }
-    return spelt.full() ? next : end;
+    return end;
 }
 
 // A row enters only above the last literal row of a full table (which wins
@@ -317,7 +328,21 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
         // The rest in stretches shared with the helpers, until the table
         // fills up; from there in order, where the first row that cannot
         // enter ends the reading.
-        if (more && share) i = ReadShared(s, t, i, [&](uint32_t r) { return candidate(r, true) && spells(r); });
+        if (more && share) {
+            TopRows& spelt = s.spelt[t];
+            auto screen = [&](uint32_t first, uint32_t last, std::vector<uint32_t>& found) {
+                for (uint32_t r = first; r < last; ++r) {
+                    PrefetchAhead(r);
+                    if (candidate(r, true) && spells(r)) found.push_back(r);
+                }
+            };
+            auto take = [&](uint32_t r) {
+                spelt.Offer(r, PriorityOf(r), rows_[r].stored);
+                if (s.fuzzy) s.matchedInOrder.push_back(r);
+                return !spelt.full();
+            };
+            if (!spelt.full()) i = ReadInPieces(s, i, end, s.perTable - spelt.size(), screen, take);
+        }
         for (; more && i < end; ++i) more = step(i, true);
     }
     auto blockMayEnter = [&](size_t block) {

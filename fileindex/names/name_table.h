@@ -184,8 +184,8 @@ private:
     void FindLiteral(Search& search) const;
     template <typename May, typename Match>
     void FindSpelt(Search& search, May may, Match match, bool shareable) const;
-    template <typename Passes>
-    uint32_t ReadShared(Search& search, size_t table, uint32_t from, Passes passes) const;
+    template <typename Screen, typename Take>
+    uint32_t ReadInPieces(Search& search, uint32_t from, uint32_t end, size_t wanted, Screen screen, Take take) const;
     void FindOthers(Search& search) const;
     void FindSlips(Search& search) const;
     // A forgiving keyword typed on from the last one (same settings, no row

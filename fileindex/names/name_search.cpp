@@ -325,9 +325,9 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
             PrefetchAhead(i);
             more = step(i, true);
         }
-        // The rest in stretches shared with the helpers, until the table
-        // fills up; from there in order, where the first row that cannot
-        // enter ends the reading.
+        // The rest in pieces shared with the helpers, until the table fills
+        // up; from there in order, where the first row that cannot enter
+        // ends the reading.
         if (more && share) {
             TopRows& spelt = s.spelt[t];
             auto screen = [&](uint32_t first, uint32_t last, std::vector<uint32_t>& found) {

@@ -1,8 +1,8 @@
 #pragma once
 // Helper threads that take pieces of a long reading of the names beside the
-// searching thread: a keyword that few names match in a forgiving way reads
-// every row of a table, and each row's name is matched on its own, so the
-// rows split well across the processor's cores.
+// searching thread: a keyword that few names hold, as typed or in a
+// forgiving way, reads every row of a table, and the rows split well across
+// the processor's cores.
 
 #include <atomic>
 #include <condition_variable>

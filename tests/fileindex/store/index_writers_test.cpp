@@ -59,6 +59,8 @@ TEST_F(IndexWriters, RaisesFromTheWindowLandWhileTheWorkerStoresABatch) {
     });
     std::vector<int64_t> raises(opened.size(), 0);
     int failed = 0;
+    // A user opens one file at a time: back to back, raises would hold the
+    // database nearly all the time and starve the worker's parts.
     for (size_t k = 0; !done || k < 100; ++k) {
         size_t i = k % opened.size();
         if (RaisePriority(L"document", opened[i]) == 0) {
@@ -66,6 +68,7 @@ TEST_F(IndexWriters, RaisesFromTheWindowLandWhileTheWorkerStoresABatch) {
         } else {
             ++failed;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
     // What the window could not write while the batch was stored waits for

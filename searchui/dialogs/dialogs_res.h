@@ -5,6 +5,7 @@
 #define IDD_OPTIONS 253
 #define IDD_FEEDBACK 255
 #define IDD_THANKS 258
+#define IDD_MORE_SETTINGS 262
 
 // Options
 #define IDC_OPT_TOPMOST 1030
@@ -18,6 +19,13 @@
 #define IDC_OPT_GOOGLE 1043
 #define IDC_OPT_DEFAULTS 1046
 #define IDC_OPT_CLOSE 1047
+#define IDC_OPT_MORE 1048
+
+// More settings: the dialog's own from 1100, each group a range of its own.
+#define IDC_MORE_CLOSE 1100
+// The Chinese-input group: 1101-1139.
+#define IDC_MORE_SCHEME 1101
+#define IDC_MORE_FUZZY_FIRST 1110  // the eleven 模糊音 pairs, 1110-1120
 
 // Feedback
 #define IDC_FB_OPINION 1050

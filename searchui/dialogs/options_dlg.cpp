@@ -3,6 +3,7 @@
 #include "searchui/dialogs/dialog_colors.h"
 #include "searchui/dialogs/dialog_services.h"
 #include "searchui/dialogs/dialogs_res.h"
+#include "searchui/dialogs/more_settings_dlg.h"
 #include "shell/client_info.h"
 #include "shell/default_settings.h"
 #include "shell/settings.h"
@@ -56,6 +57,8 @@ bool COptionsDlg::OnCommand(WORD id, WORD code, HWND control) {
         OnEngine(id);
     } else if (id == IDC_OPT_DEFAULTS) {
         OnDefaults();
+    } else if (id == IDC_OPT_MORE) {
+        ShowMoreSettingsDialog(hwnd_, searchWindow_);
     } else if (id == IDC_OPT_CLOSE) {
         ::EndDialog(hwnd_, IDC_OPT_CLOSE);
     } else {

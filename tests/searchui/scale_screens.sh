@@ -2,7 +2,7 @@
 # Screenshots of the search box with results and of the options dialog at
 # the display scales our users run (96, 120, 144 and 192 dpi: LogPixels of
 # the prefix, read by Wine at the start of its server). Writes
-# box-<dpi>.png and options-<dpi>.png into the output folder and puts the
+# box-<dpi>.png, options-<dpi>.png and more-<dpi>.png (the "更多设置" dialog) into the output folder and puts the
 # prefix back at 96 dpi.
 #   tests/searchui/scale_screens.sh <build folder> <output folder>
 set -u
@@ -61,6 +61,16 @@ for dpi in 96 120 144 192; do
   # The options dialog's caption is one space.
   if read -r ol ot or ob <<<"$(winctl rect ' ')" && [ -n "$ob" ]; then
     crop "$out/options-$dpi.png" "$ol" "$ot" "$or" "$ob"
+    # "更多设置": WM_COMMAND with the button's id.
+    winctl post ' ' 273 1048 0
+    if winctl find 更多设置 5000 && read -r ml mt mr mb <<<"$(winctl rect 更多设置)" && [ -n "$mb" ]; then
+      sleep 1
+      crop "$out/more-$dpi.png" "$ml" "$mt" "$mr" "$mb"
+      winctl close 更多设置
+      sleep 1
+    else
+      echo "no 更多设置 dialog at $dpi dpi"
+    fi
     winctl close ' '
   else
     echo "no options dialog at $dpi dpi"

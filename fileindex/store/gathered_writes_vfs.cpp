@@ -21,6 +21,7 @@ struct GatheredFile {
     // What the last flush answered when it failed: its bytes stay gathered
     // and every call that needs them on the file tries again and reports it.
     int failed;
+    int lock;          // the level the file below holds
     bool passThrough;  // a write-ahead log: no gathering at all
 };
 
@@ -62,7 +63,8 @@ int ReadBelow(GatheredFile* file, void* out, int amount, sqlite3_int64 offset) {
 }
 
 // SQLite counts pages as written once a write returns: bytes whose write
-// failed are kept until one succeeds, never dropped.
+// failed are kept until one succeeds, or until their transaction ends
+// without a commit (see Drop).
 int Flush(GatheredFile* file) {
     if (file->used == 0) return SQLITE_OK;
     file->failed = WriteBelow(file, file->buffer, file->used, file->start);
@@ -70,14 +72,28 @@ int Flush(GatheredFile* file) {
     return file->failed;
 }
 
+void Free(GatheredFile* file) {
+    sqlite3_free(file->buffer);
+    file->buffer = nullptr;
+}
+
 // Flushed and the buffer given back: the file is not written again before
 // its next lock. A buffer that could not be flushed is kept for the next.
 int FlushAndFree(GatheredFile* file) {
     int rc = Flush(file);
-    if (rc != SQLITE_OK) return rc;
-    sqlite3_free(file->buffer);
-    file->buffer = nullptr;
-    return SQLITE_OK;
+    if (rc == SQLITE_OK) Free(file);
+    return rc;
+}
+
+// A commit's pages reach the file before its journal is finalized (the
+// sync's file control comes even when the file is not synced), so bytes
+// still held when a writer's lock falls are pages of a transaction that did
+// not commit: once its journal is rolled back, by this connection or by
+// another, they would overwrite the restored file.
+void Drop(GatheredFile* file) {
+    file->used = 0;
+    file->failed = SQLITE_OK;
+    Free(file);
 }
 
 int Close(sqlite3_file* f) {
@@ -132,20 +148,38 @@ int FileSize(sqlite3_file* f, sqlite3_int64* size) {
     return rc != SQLITE_OK ? rc : Below(f)->pMethods->xFileSize(Below(f), size);
 }
 
-int Lock(sqlite3_file* f, int level) { return Below(f)->pMethods->xLock(Below(f), level); }
+int Lock(sqlite3_file* f, int level) {
+    int rc = Below(f)->pMethods->xLock(Below(f), level);
+    if (rc == SQLITE_OK) Of(f)->lock = level;
+    return rc;
+}
 
 // Another connection may read the file as soon as this one unlocks it.
 int Unlock(sqlite3_file* f, int level) {
-    int rc = FlushAndFree(Of(f));
+    GatheredFile* file = Of(f);
+    int rc = SQLITE_OK;
+    if (level < SQLITE_LOCK_RESERVED && file->lock >= SQLITE_LOCK_RESERVED) {
+        Drop(file);
+    } else {
+        rc = FlushAndFree(file);
+    }
     int unlocked = Below(f)->pMethods->xUnlock(Below(f), level);
+    if (file->lock > level) file->lock = level;
     return rc != SQLITE_OK ? rc : unlocked;
 }
 
 int CheckReservedLock(sqlite3_file* f, int* out) { return Below(f)->pMethods->xCheckReservedLock(Below(f), out); }
 
-// No flush here: SQLite ignores what the size hint of a cache spill and of a
-// truncation answers, so a failure here would go unseen.
-int FileControl(sqlite3_file* f, int op, void* arg) { return Below(f)->pMethods->xFileControl(Below(f), op, arg); }
+// No flush for the other controls: SQLite ignores what the size hint of a
+// cache spill and of a truncation answers, so a failure there would go
+// unseen. The sync's answer fails the commit.
+int FileControl(sqlite3_file* f, int op, void* arg) {
+    if (op == SQLITE_FCNTL_SYNC) {
+        int rc = Flush(Of(f));
+        if (rc != SQLITE_OK) return rc;
+    }
+    return Below(f)->pMethods->xFileControl(Below(f), op, arg);
+}
 
 int SectorSize(sqlite3_file* f) { return Below(f)->pMethods->xSectorSize(Below(f)); }
 

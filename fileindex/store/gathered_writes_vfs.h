@@ -6,7 +6,9 @@
 // its server; gathered and at the file pointer, they take a few dozen cheap
 // calls. Gathered bytes always reach the file below before it is synced, read
 // where they lie, sized, truncated, unlocked or closed, so SQLite sees its
-// writes in the same order and at the same barriers as without the layer.
+// writes in the same order and at the same barriers as without the layer;
+// bytes that could not be written by the time a writer's lock falls belong
+// to a transaction that did not commit, and are dropped there.
 
 #include <sqlite3.h>
 

@@ -197,6 +197,10 @@ struct Fault {
     bool lasting;
     PowerCut cut;
     bool afterTheCall = false;  // the cut comes once the call has answered
+    // Once the disk works again, the window's own connection opens a result
+    // (rolling back the journal the failed call left) before the path is
+    // tried again on the worker's connection.
+    bool windowBeforeRetry = false;
 };
 
 const Fault kFaults[] = {
@@ -209,7 +213,14 @@ const Fault kFaults[] = {
     {"power cut at write, unsynced torn", FaultOp::Write, SQLITE_IOERR, false, PowerCut::Tear},
     {"power cut at sync, unsynced torn", FaultOp::Sync, SQLITE_IOERR, false, PowerCut::Tear},
     {"power cut after the call", FaultOp::Write, SQLITE_IOERR, false, PowerCut::Drop, true},
+    {"disk full from write, the window rolls back before the retry", FaultOp::Write, SQLITE_FULL, true,
+     PowerCut::None, false, true},
+    {"I/O error at write, the window rolls back before the retry", FaultOp::Write, SQLITE_IOERR, false,
+     PowerCut::None, false, true},
 };
+
+// The entry the window opens between the failure and the retry.
+constexpr int kWindowRaised = 13;
 
 class IndexFaults : public ::testing::Test {
 protected:
@@ -263,13 +274,19 @@ protected:
         if (fault.afterTheCall) CutPowerNow();
         bool fired = fault.afterTheCall || FaultFired();
         ClearFault();
-        CFileIndex::Instance().CloseDatabases();
         std::string at = std::string(path.name) + ", " + fault.name + " #" + std::to_string(k);
         if (fault.afterTheCall) {
             EXPECT_TRUE(succeeded) << at << ": nothing failed";
         } else if (fired) {
             EXPECT_FALSE(succeeded) << at << ": the call says it succeeded";
         }
+        if (fault.windowBeforeRetry) {
+            KeptRaises::Instance().Take();
+            RaisePriority(kCategory, LowerKeepWide(SeedPath(kWindowRaised)));
+            EXPECT_EQ(KeptRaises::Instance().size(), 0u) << at << ": the window's raise was not written";
+            succeeded = path.run();
+        }
+        CFileIndex::Instance().CloseDatabases();
         sqlite3* plain = nullptr;
         EXPECT_EQ(sqlite3_open_v2(WideToUtf8(CategoryDatabasePath(kCategory)).c_str(), &plain, SQLITE_OPEN_READWRITE,
                                   nullptr),
@@ -281,6 +298,9 @@ protected:
         int64_t total = 0;
         for (int t = 0; t < kIndexTables; ++t) total += CountRows(plain, "fileindex" + std::to_string(t));
         EXPECT_GE(total, kSeedRows - 1) << at;
+        if (fault.windowBeforeRetry) {
+            EXPECT_EQ(Find(plain, SeedPath(kWindowRaised)).priority, 100000 + (int64_t{1} << 32)) << at;
+        }
         path.check(plain, succeeded, at);
         sqlite3_close(plain);
         return fired;

@@ -11,6 +11,7 @@
 #include "fileindex/names/pinyin_match.h"
 #include "fileindex/store/category_database.h"
 #include "fileindex/store/index_database.h"
+#include "online/web_search.h"
 
 namespace {
 
@@ -80,7 +81,10 @@ std::vector<PackagedApp> AppsBeyondShortcuts(const std::vector<AppsFolderItem>& 
     std::vector<PackagedApp> apps;
     for (const AppsFolderItem& item : items) {
         std::wstring name = item.name.substr(0, kLongestName);
-        if (item.appId.empty() || item.appId.size() > kLongestId || FoldedName(name).empty()) continue;
+        // An id is opened as one quoted item of the launcher's command line.
+        if (item.appId.empty() || item.appId.size() > kLongestId || !IsQuotableItem(item.appId) ||
+            FoldedName(name).empty())
+            continue;
         if (!item.target.empty()) continue;
         const std::wstring id = LowerKeepWide(item.appId);
         if (keys.appIds.count(id) || keys.names.count(FoldedName(name)) || !seen.insert(id).second) continue;

@@ -22,7 +22,9 @@ struct PackagedApp {
 // The items no shortcut gives already, each id once. An item that stands
 // for a file came from a shortcut, which the shortcut reader has judged;
 // one with the id a shortcut carries, or a shortcut's display name (letter
-// case aside), is that shortcut's program.
+// case aside), is that shortcut's program. An id the launcher's command
+// line cannot carry as one item (a double quote, a control character) is
+// left out.
 std::vector<PackagedApp> AppsBeyondShortcuts(const std::vector<AppsFolderItem>& items,
                                              const std::vector<ShortcutItem>& shortcuts);
 

@@ -96,6 +96,13 @@ std::wstring LauncherPath() { return ModuleFolderPath() + L"\\runas.exe"; }
 
 std::wstring QuoteItem(const std::wstring& item) { return L"\"" + item + L"\""; }
 
+bool IsQuotableItem(const std::wstring& item) {
+    for (wchar_t c : item) {
+        if (c == L'"' || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    }
+    return true;
+}
+
 void StartLauncher(const std::wstring& parameters) {
     ::ShellExecuteW(nullptr, L"Open", LauncherPath().c_str(), parameters.c_str(), nullptr, SW_HIDE);
 }

@@ -22,6 +22,10 @@ void RunWebSearch(const std::wstring& text);
 std::wstring LauncherPath();
 // One double-quoted launcher item.
 std::wstring QuoteItem(const std::wstring& item);
+// True when the quoted text reaches the launcher as one item, unchanged: no
+// double quote ends it early and no control character (a line break, a NUL)
+// cuts or splits the command line.
+bool IsQuotableItem(const std::wstring& item);
 // Starts the launcher hidden with these parameters; never waits for it.
 void StartLauncher(const std::wstring& parameters);
 // The launcher's parameters for an address: the browser and the address,

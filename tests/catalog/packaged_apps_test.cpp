@@ -11,6 +11,8 @@
 #include "fileindex/file_index.h"
 #include "fileindex/names/name_table.h"
 #include "fileindex/store/index_database.h"
+#include "launcher/launch_request.h"
+#include "online/web_search.h"
 #include "shell/settings.h"
 #include "tests/catalog/wine_fixtures.h"
 #include "tests/support/scratch.h"
@@ -106,6 +108,45 @@ TEST(AppsBeyondShortcuts, KeepsWhatNoShortcutGivesEachIdOnce) {
     ASSERT_FALSE(apps.empty());
     EXPECT_EQ(apps[0].path, std::wstring(L"shell:AppsFolder\\") + kCalculatorId);
     EXPECT_EQ(apps[0].iconSource, apps[0].path);
+}
+
+// The folder's ids come from whatever installed the apps. An id that would
+// not reach the launcher as the one item it is (a quote closing it early and
+// opening a second item, a line break or NUL cutting the command line) is
+// refused; every other id, odd as it may be, reaches it unchanged.
+TEST(AppsBeyondShortcuts, IdsReachTheLauncherAsOneItemOrAreRefused) {
+    struct Case {
+        std::wstring id;
+        bool kept;
+    } cases[] = {
+        {L"Evil_1a2b\" \"http://x/!App", false},
+        {L"Evil_1a2b\"!App", false},
+        {L"\"Evil_1a2b!App", false},
+        {L"Evil_1a2b!App\"", false},
+        {L"Evil_1a2b!App\n\"C:\\x.exe\"", false},
+        {L"Evil_1a2b!App\r", false},
+        {L"Evil\t1a2b!App", false},
+        {std::wstring(L"Evil_1a2b!App\0\" \"x\"", 19), false},
+        {L"Evil_1a2b!App\x7f", false},
+        {L"Evil_1a2b!App\x85", false},
+        {L"Vendor.Some App_1a2b!App", true},
+        {L"Vendor.App_1a2b!App\\", true},
+        {L"{6D809377-6AF0-444B-8957-A3773F02200E}\\工具\\tool & more^%PATH%.exe", true},
+        {L"Vendor.App_1a2b!App 'quoted'", true},
+    };
+    for (const Case& c : cases) {
+        FakeAppsFolder folder;
+        folder.Add(L"Some app", c.id);
+        std::vector<AppsFolderItem> items;
+        ASSERT_EQ(folder.List(items), 0);
+        std::vector<PackagedApp> apps = AppsBeyondShortcuts(items, {});
+        const std::string shown = testing::PrintToString(c.id);
+        ASSERT_EQ(apps.size(), c.kept ? 1u : 0u) << shown;
+        if (!c.kept) continue;
+        LaunchRequest request = ParseLaunchRequest(QuoteItem(apps[0].path));
+        EXPECT_EQ(request.kind, LaunchRequest::Kind::OpenItem) << shown;
+        EXPECT_EQ(request.target, L"shell:AppsFolder\\" + c.id) << shown;
+    }
 }
 
 TEST_F(PackagedApps, AppsAreFoundByNameAndPinyinAndListedOnce) {

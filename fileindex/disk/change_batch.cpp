@@ -37,7 +37,12 @@ bool ReadRecord(const uint8_t* batch, size_t size, size_t pos, const std::wstrin
     AppendBackslash(record.path);
     size_t start = record.path.size();
     record.path.resize(start + chars);
-    std::memcpy(&record.path[start], batch + pos + kHeaderSize, chars * sizeof(wchar_t));
+    // The name is UTF-16 units, copied one by one as the journal's names are.
+    for (size_t k = 0; k < chars; ++k) {
+        uint16_t unit;
+        std::memcpy(&unit, batch + pos + kHeaderSize + 2 * k, sizeof unit);
+        record.path[start + k] = static_cast<wchar_t>(unit);
+    }
     return true;
 }
 

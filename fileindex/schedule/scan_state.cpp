@@ -40,6 +40,11 @@ void CopyFolded(wchar_t* out, const uint8_t* name, size_t chars) {
     }
 }
 
+// The bytes a file record takes in its block, in the units it was written in.
+size_t FileRecordBytes(const uint8_t* record) {
+    return (kFileHeader + (reinterpret_cast<const wchar_t*>(record)[2] & ~kHiddenBit)) * sizeof(wchar_t);
+}
+
 }  // namespace
 
 CScanState::CScanState() : pathBuffer_(new wchar_t[kMaxFilePath + 1]) {}
@@ -215,13 +220,12 @@ const uint8_t* CScanState::Seek(size_t i) {
         cursorBlock_ = static_cast<size_t>(after - blocks_.begin()) - 1;
         cursorOffset_ = 0;
         for (cursorFile_ = blocks_[cursorBlock_].firstFile; cursorFile_ < i; ++cursorFile_) {
-            const uint8_t* skipped = blocks_[cursorBlock_].bytes() + cursorOffset_;
-            cursorOffset_ += (kFileHeader + (reinterpret_cast<const wchar_t*>(skipped)[2] & ~kHiddenBit)) * 2;
+            cursorOffset_ += FileRecordBytes(blocks_[cursorBlock_].bytes() + cursorOffset_);
         }
     }
     const Block& block = blocks_[cursorBlock_];
     const uint8_t* record = block.bytes() + cursorOffset_;
-    cursorOffset_ += (kFileHeader + (reinterpret_cast<const wchar_t*>(record)[2] & ~kHiddenBit)) * 2;
+    cursorOffset_ += FileRecordBytes(record);
     ++cursorFile_;
     if (cursorOffset_ >= block.used) {
         ++cursorBlock_;

@@ -16,6 +16,7 @@ PACKAGES=(
   libz-mingw-w64-dev
   wine64 xvfb xdotool x11-utils imagemagick locales fonts-noto-cjk nsis unicode-data
   xserver-xorg-core xserver-xorg-video-dummy
+  clang libclang-rt-14-dev
 )
 
 missing=()

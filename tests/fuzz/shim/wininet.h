@@ -1,0 +1,3 @@
+#pragma once
+// Internet handles are declared with the other handles in the native windows.h.
+#include <windows.h>

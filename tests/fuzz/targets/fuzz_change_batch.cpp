@@ -1,0 +1,44 @@
+// Directory-change batches as the change monitor hands them over, two in a
+// row for one watch (a rename may span them): every record read lies inside
+// its batch, every path is under the watched root, and no path ends both
+// added and removed.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fileindex/disk/change_batch.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) abort();
+}
+
+void CheckLists(const ChangeLists& lists, const std::wstring& root) {
+    for (const auto* list : {&lists.added, &lists.removed, &lists.modified}) {
+        for (const std::wstring& path : *list) Check(path.compare(0, root.size(), root) == 0);
+    }
+    for (const std::wstring& path : lists.added) {
+        for (const std::wstring& gone : lists.removed) Check(path != gone);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const std::wstring root = (data[0] & 1) ? L"C:\\" : L"D:\\Data";
+    bool renamePending = (data[0] & 2) != 0;
+    size_t cut = size - 2 < data[1] * 8u ? size - 2 : data[1] * 8u;
+    // Exact copies: a read past a batch's end is a read past its allocation.
+    std::vector<uint8_t> first(data + 2, data + 2 + cut), second(data + 2 + cut, data + size);
+    ChangeLists lists;
+    ParseChangeBatch(first.data(), first.size(), root, renamePending, lists);
+    CheckLists(lists, root);
+    ChangeLists next;
+    ParseChangeBatch(second.data(), second.size(), root, renamePending, next);
+    CheckLists(next, root);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// The URL split of every request: parts within their bounds whatever the URL.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "online/split_url.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string url(reinterpret_cast<const char*>(data), size);
+    UrlParts parts;
+    int result = SplitUrl(url, parts);
+    if (parts.host.size() > kMaxUrlPart || parts.path.size() > kMaxUrlPart) abort();
+    if (parts.port < 0 || parts.port > 65535) abort();
+    if (result == 0 && (parts.path.empty() || parts.path[0] != '/')) abort();
+    return 0;
+}

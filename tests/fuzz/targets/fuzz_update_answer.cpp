@@ -1,0 +1,23 @@
+// The update service's answer: an answer offering an update names a plain
+// installer file outside the program's own files, whatever the service sent.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "catalog/sysinfo/text.h"
+#include "update/update_answer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string body(reinterpret_cast<const char*>(data), size);
+    UpdateAnswer answer;
+    if (ParseUpdateAnswer(body, answer) == 0 && answer.way != UpdateWay::None) {
+        if (answer.fileName.find('/') != std::string::npos) abort();
+        if (!IsInstallerFileName(GbkToWide(answer.fileName))) abort();
+        if (answer.newVersion.size() >= answer.fileName.size() && !answer.fileName.empty()) abort();
+    }
+    // The file name alone, as a hostile service could spell it.
+    (void)IsInstallerFileName(GbkToWide(body));
+    (void)VersionFromFileName(body);
+    return 0;
+}

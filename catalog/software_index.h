@@ -1,6 +1,7 @@
 #pragma once
 // Hands programs to the index's "software" database, where a path already
-// present keeps its row and its usage count.
+// present keeps its row and its usage count, and a program in a folder the
+// user left out is not handed.
 
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/disk/excluded_folders.h"
 #include "fileindex/file_index.h"
 #include "infra/message_pump.h"
 #include "infra/win/handle.h"
@@ -197,6 +198,8 @@ int32_t CFileIndex::Classify(const std::wstring& path, bool scanning, std::wstri
 }
 
 int32_t CFileIndex::Classify(std::wstring_view path, bool scanning, const std::wstring*& category) {
+    // A scan's folders were tested as they were read, the rest's here.
+    if (!scanning && LeftOutFolderMet(path)) return -1;
     std::wstring_view extension, baseName;
     int32_t score = ScoreParts(path, extension, baseName);
     if (!scanning && extension == L".lnk" && !CSoftwareRules::Instance().IsNoUse(std::wstring(baseName))) {

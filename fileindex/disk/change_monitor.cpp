@@ -4,6 +4,8 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"
+#include "catalog/sysinfo/text.h"
+#include "fileindex/disk/excluded_folders.h"
 #include "infra/diag_log.h"
 #include "report/index_reports.h"
 
@@ -15,6 +17,16 @@ constexpr DWORD kPortlessPauseMs = 500;
 constexpr DWORD kFilter =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES |
     FILE_NOTIFY_CHANGE_CREATION;
+
+// What happens in a left-out folder is none of the index's business; a
+// removal there finds no row and costs nothing.
+template <typename List>
+void SkipLeftOut(List& paths) {
+    if (CurrentExcludedFolders()->empty()) return;
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [](const std::wstring& path) { return LeftOutFolderMet(LowerKeepWide(path)); }),
+                paths.end());
+}
 
 }  // namespace
 
@@ -187,6 +199,8 @@ int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vect
     ChangeLists lists;
     ParseChangeBatch(watch->buffer, bytes, watch->root, watch->renamePending, lists);
     Read(*watch);
+    SkipLeftOut(lists.added);
+    SkipLeftOut(lists.modified);
     newPaths.insert(newPaths.begin(), lists.added.begin(), lists.added.end());
     removed.insert(removed.end(), lists.removed.begin(), lists.removed.end());
     changed.insert(changed.end(), lists.modified.begin(), lists.modified.end());

@@ -9,6 +9,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/system.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/disk/excluded_folders.h"
 #include "fileindex/disk/folder_pattern.h"
 #include "infra/data_folder.h"
 #include "infra/win/file_replace.h"
@@ -85,7 +86,8 @@ void CDirectoryWalker::SetExclusions(std::vector<std::wstring> walker, std::vect
 }
 
 bool CDirectoryWalker::IsExcluded(const std::wstring& foldedFolder) const {
-    return IsFolderWithinAny(foldedFolder, excludes_) || IsFolderWithinAny(foldedFolder, recycleBins_);
+    return IsFolderWithinAny(foldedFolder, excludes_) || IsFolderWithinAny(foldedFolder, recycleBins_) ||
+           LeftOutFolderMet(foldedFolder);
 }
 
 void CDirectoryWalker::SeedWalkQueue() {

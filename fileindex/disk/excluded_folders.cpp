@@ -186,3 +186,15 @@ std::vector<std::wstring> TakeFoldersMetBy(const std::wstring& entry) {
     }
     return taken;
 }
+
+bool LeftOutFolderMet(std::wstring_view foldedPath) {
+    size_t part = CurrentExcludedFolders()->LeftOutPart(foldedPath);
+    if (part != 0) NoteExcludedFolderMet(foldedPath.substr(0, part));
+    return part != 0;
+}
+
+void ForgetFoldersMetForTesting() {
+    Shared& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.met.clear();
+}

@@ -67,3 +67,7 @@ constexpr size_t kMostFoldersMet = 100000;
 void NoteExcludedFolderMet(std::wstring_view folder);
 // The folders met that the normalized entry holds, taken out of the notes.
 std::vector<std::wstring> TakeFoldersMetBy(const std::wstring& entry);
+// IsExcludedFolder, and when it holds, the folder left out noted as met:
+// what a reader calls for each path it may pass over.
+bool LeftOutFolderMet(std::wstring_view foldedPath);
+void ForgetFoldersMetForTesting();

@@ -6,6 +6,7 @@
 #include "fileindex/disk/change_monitor.h"
 #include "fileindex/disk/directory_walker.h"
 #include "fileindex/file_index.h"
+#include "fileindex/disk/excluded_folders.h"
 #include "fileindex/disk/folder_pattern.h"
 #include "fileindex/disk/volume_reader.h"
 
@@ -25,7 +26,7 @@ void PrepareWalkerExclusions(CDirectoryWalker& walker) {
 
 void UseListingExclusions(CVolumeReader& reader, std::vector<std::wstring> recycleBins) {
     reader.SetFolderFilter([bins = std::move(recycleBins)](const std::wstring& folder) {
-        return IsFolderWithinAny(folder, bins);
+        return IsFolderWithinAny(folder, bins) || LeftOutFolderMet(folder);
     });
 }
 

@@ -21,6 +21,7 @@
 #include "fileindex/store/index_database.h"
 #include "fileindex/store/kept_raises.h"
 #include "fileindex/index_search.h"
+#include "fileindex/schedule/exclusion_pass.h"
 #include "fileindex/schedule/pass_store.h"
 #include "fileindex/schedule/pass_wait.h"
 #include "fileindex/schedule/scan_catalog.h"
@@ -422,7 +423,7 @@ DWORD PassWaitMs(DWORD longestWaitMs) {
     const int64_t hotLeft = kHotRefreshSeconds * CLOCKS_PER_SEC - (clock() - s.lastHotRefresh);
     duties.hotFoldersDueInMs = hotLeft * 1000 / CLOCKS_PER_SEC + 1;
     duties.rearmDueInMs = RearmDueInMs();
-    return PassWaitFor(duties, longestWaitMs);
+    return PassWaitFor(duties, std::min(longestWaitMs, kExclusionPollMs));
 }
 
 namespace {
@@ -431,6 +432,7 @@ int RunCatalogPass(DWORD longestWaitMs) {
     Schedule& s = State();
     CFileIndex& index = CFileIndex::Instance();
     index.RemakeDamaged();
+    FollowExcludedFolders(DirectoryWalker().queue());
     WalkStep(s.newPaths);
     ScanIfDue();
     if (index.stopRequested()) {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "catalog/sysinfo/text.h"
+#include "fileindex/disk/excluded_folders.h"
 #include "fileindex/disk/usn_record.h"
 #include "infra/memory_pool.h"
 
@@ -160,7 +161,8 @@ void CScanState::IndexDirectory(uint32_t at) {
 
 void CScanState::BuildDirectoryPaths() {
     paths_.assign(PowerOfTwoAbove(directories_.size() * 2), DirPath{0, 0, nullptr});
-    for (const Directory& directory : directories_) BuildDirectoryPath(directory);
+    std::shared_ptr<const ExcludedFolders> excluded = CurrentExcludedFolders();
+    for (const Directory& directory : directories_) BuildDirectoryPath(directory, *excluded);
     // The paths are all the files need of their folders.
     std::vector<Directory>().swap(directories_);
     std::wstring().swap(directoryNames_);
@@ -170,7 +172,7 @@ void CScanState::BuildDirectoryPaths() {
 // The text grows towards the front, from the directory up to its root. Every
 // step adds at least the backslash and the length is capped, so a cycle of
 // parents ends like a chain that is too long.
-bool CScanState::BuildDirectoryPath(const Directory& directory) {
+bool CScanState::BuildDirectoryPath(const Directory& directory, const ExcludedFolders& excluded) {
     wchar_t text[kMaxDirectoryPath + 1];
     size_t start = kMaxDirectoryPath;
     text[start] = L'\0';
@@ -186,6 +188,13 @@ bool CScanState::BuildDirectoryPath(const Directory& directory) {
         if (current == 0) break;
     }
     size_t length = kMaxDirectoryPath - start;
+    // A folder left out has no path, and so neither have its files; the
+    // first of a chain is the one to list again.
+    const std::wstring_view path(text + start, length);
+    if (size_t part = excluded.LeftOutPart(path)) {
+        if (part == length) NoteExcludedFolderMet(path);
+        return false;
+    }
     // Folder paths live in the process-wide pool until the scan is released.
     memorypool& pool = memorypool::Instance();
     if (pool.StartText(kMaxDirectoryPath + 1) != 0 || !pool.PrependChar(L'\0')) return false;

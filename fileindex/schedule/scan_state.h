@@ -16,6 +16,8 @@
 
 #include "infra/win/handle.h"
 
+class ExcludedFolders;
+
 class CScanState {
 public:
     static constexpr size_t kMaxDirectoryPath = 659;
@@ -47,8 +49,8 @@ public:
     bool AddListedEntry(int drive, uint64_t reference, uint64_t parent, uint32_t attributes, const wchar_t* name,
                         size_t nameChars);
 
-    // Paths of every directory whose chain of parents reaches its root; the
-    // directory records go afterwards.
+    // Paths of every directory whose chain of parents reaches its root and
+    // that the user did not leave out; the directory records go afterwards.
     void BuildDirectoryPaths();
     // The folded path of the i-th kept file, valid until the next call; empty
     // when its folder has no path, the path would be longer than 999
@@ -97,7 +99,7 @@ private:
     uint8_t* RoomFor(size_t bytes);
     const Directory* FindDirectory(uint32_t tag) const;
     void IndexDirectory(uint32_t at);
-    bool BuildDirectoryPath(const Directory& directory);
+    bool BuildDirectoryPath(const Directory& directory, const ExcludedFolders& excluded);
     void AddPath(uint32_t tag, const wchar_t* text, size_t length);
     const DirPath* FindPath(uint32_t tag) const;
     const uint8_t* Seek(size_t i);

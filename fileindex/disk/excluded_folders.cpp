@@ -36,7 +36,12 @@ std::wstring ExcludedFolders::Normalized(std::wstring_view entry) {
     size_t first = text.find_first_not_of(L'\\');
     if (first == std::wstring::npos) return {};
     size_t last = text.find_last_not_of(L'\\');
-    return text.substr(first, last - first + 1);
+    std::wstring name = text.substr(first, last - first + 1);
+    // Without its backslashes a name may spell a drive ("\d:\x"): it is then
+    // that folder, or it would be tested as a folder without its backslash
+    // and hold "d:\xy" too.
+    if (IsFolderEntry(name)) name.push_back(L'\\');
+    return name;
 }
 
 bool ExcludedFolders::IsFolderEntry(std::wstring_view normalized) {

@@ -56,6 +56,15 @@ TEST(ExcludedFolders, LongNamesAndNamesWithBackslashesMatchWholeFolders) {
     EXPECT_EQ(0u, excluded.LeftOutPart(L"c:\\a\\b"));
 }
 
+TEST(ExcludedFolders, ANameThatSpellsADriveOnceStrippedIsThatFolder) {
+    const ExcludedFolders excluded({L"\\D:", L"\\e:\\x\\"});
+    EXPECT_EQ((Entries{L"d:\\", L"e:\\x\\"}), excluded.entries());
+    EXPECT_EQ(3u, excluded.LeftOutPart(L"d:\\a\\b.txt"));
+    EXPECT_EQ(5u, excluded.LeftOutPart(L"e:\\x\\y.txt"));
+    EXPECT_EQ(0u, excluded.LeftOutPart(L"e:\\xy.txt"));
+    EXPECT_EQ(0u, excluded.LeftOutPart(L"e:\\xylophone\\a.mp3"));
+}
+
 TEST(ExcludedFolders, TheSettingSplitsTrimsAndKeepsEachEntryOnce) {
     EXPECT_EQ((Entries{L"D:\\Archive", L".git", L"node_modules"}),
               ExcludedFolders::Split(L" D:\\Archive |.git||  |node_modules|d:\\archive\\|\\.git\\"));

@@ -1,11 +1,14 @@
-// A keyword against a name, as the search box hands both over: literally,
-// by pinyin, by initials, with one slip, and all of them together as the
+// A keyword against names, as the search box hands them over: literally, by
+// pinyin, by initials, with one slip, and all of them together as the
 // forgiving reading. The first byte picks the modes; the keyword runs to the
-// first line break, the name is the rest. Besides staying in bounds, the
-// quick tests never turn away a name that the matching finds.
+// first line break, and each further line is a name. A keyword is prepared
+// once and kept while the next inputs bring the same one, as a search keeps
+// it for every name of the table. Besides staying in bounds, the quick tests
+// never turn away a name that the matching finds.
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,48 +24,75 @@ void Check(bool ok) {
     if (!ok) abort();
 }
 
-void Parts(std::string_view keyword, std::string_view name) {
-    std::string folded = FoldAsciiCase(keyword);
-    (void)LikeMatches(folded, FoldAsciiCase(name));
-    if (!folded.empty() && !HasLikeWildcard(folded)) (void)LiteralGrade(name, folded);
-
+struct Prepared {
+    std::string keyword;
+    uint8_t modes = 0;
+    std::string folded;
     PinyinKeyword pinyin;
-    if (pinyin.Prepare(keyword)) {
-        bool atStart = pinyin.Matches(name, true);
-        bool anywhere = pinyin.Matches(name, false);
-        Check(!atStart || anywhere);
-        uint16_t letters = ReadingLetters(name);
-        if (anywhere && letters != 0) (void)pinyin.MayMatch(letters);
-        (void)pinyin.MayMatch(RunReadingLetters(name), PresentLetters(name));
-    }
+    bool pinyinValid = false;
     Initials initials;
-    if (initials.Prepare(keyword) && initials.Matches(name)) Check((initials.needed() & ~WordStartLetters(name)) == 0);
+    bool initialsValid = false;
     OneSlip slip;
-    if (slip.Prepare(keyword)) (void)slip.Matches(name);
+    bool slipValid = false;
+    FuzzyKeyword fuzzy;
+    bool fuzzyValid = false;
+};
+
+std::unique_ptr<Prepared> Prepare(std::string_view keyword, uint8_t modes) {
+    auto p = std::make_unique<Prepared>();
+    p->keyword = keyword;
+    p->modes = modes;
+    p->folded = FoldAsciiCase(keyword);
+    p->pinyinValid = p->pinyin.Prepare(keyword);
+    p->initialsValid = p->initials.Prepare(keyword);
+    p->slipValid = p->slip.Prepare(keyword);
+    p->fuzzyValid = p->fuzzy.Prepare(keyword, FuzzyKeyword::Modes{(modes & 1) != 0, (modes & 2) != 0});
+    return p;
 }
 
-void Forgiving(std::string_view keyword, std::string_view name, uint8_t modes) {
-    FuzzyKeyword fuzzy;
-    if (!fuzzy.Prepare(keyword, FuzzyKeyword::Modes{(modes & 1) != 0, (modes & 2) != 0})) return;
-    RowLetters letters = LettersOf(name);
-    MatchGrade grade = fuzzy.Grade(name);
-    if (grade != MatchGrade::kNone && !IsLiteralGrade(grade)) {
-        Check(fuzzy.MayMatch(letters));
-        Check(fuzzy.MatchesOtherwise(name, letters));
+void Parts(const Prepared& p, std::string_view name) {
+    (void)LikeMatches(p.folded, FoldAsciiCase(name));
+    if (!p.folded.empty() && !HasLikeWildcard(p.folded)) (void)LiteralGrade(name, p.folded);
+    if (p.pinyinValid) {
+        bool atStart = p.pinyin.Matches(name, true);
+        bool anywhere = p.pinyin.Matches(name, false);
+        Check(!atStart || anywhere);
+        (void)p.pinyin.MayMatch(ReadingLetters(name));
+        (void)p.pinyin.MayMatch(RunReadingLetters(name), PresentLetters(name));
     }
-    if (fuzzy.canSlip() && fuzzy.Slips(name)) Check(fuzzy.MaySlip(letters));
-    (void)fuzzy.LiteralGradeOf(name);
+    if (p.initialsValid && p.initials.Matches(name)) Check((p.initials.needed() & ~WordStartLetters(name)) == 0);
+    if (p.slipValid) (void)p.slip.Matches(name);
+}
+
+void Forgiving(const Prepared& p, std::string_view name) {
+    if (!p.fuzzyValid) return;
+    RowLetters letters = LettersOf(name);
+    MatchGrade grade = p.fuzzy.Grade(name);
+    if (grade != MatchGrade::kNone && !IsLiteralGrade(grade)) {
+        Check(p.fuzzy.MayMatch(letters));
+        Check(p.fuzzy.MatchesOtherwise(name, letters));
+    }
+    if (p.fuzzy.canSlip() && p.fuzzy.Slips(name)) Check(p.fuzzy.MaySlip(letters));
+    (void)p.fuzzy.LiteralGradeOf(name);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    static std::unique_ptr<Prepared> kept;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     size_t cut = input.find('\n');
     std::string_view keyword = input.substr(0, cut);
-    std::string_view name = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
-    Parts(keyword, name);
-    Forgiving(keyword, name, data[0]);
+    if (!kept || kept->keyword != keyword || kept->modes != data[0]) kept = Prepare(keyword, data[0]);
+    if (cut == std::string_view::npos) return 0;
+    for (size_t start = cut + 1; start <= input.size();) {
+        size_t end = input.find('\n', start);
+        if (end == std::string_view::npos) end = input.size();
+        std::string_view name = input.substr(start, end - start);
+        Parts(*kept, name);
+        Forgiving(*kept, name);
+        start = end + 1;
+    }
     return 0;
 }

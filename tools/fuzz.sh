@@ -51,14 +51,17 @@ for t in $(targets "$@"); do
   # The campaign grows a corpus of its own; the tree keeps only the seeds.
   work=$dir/campaign/$t
   mkdir -p "$work/corpus" "$work/findings"
+  start=$(date +%s)
   set +e
   "$dir/$t" -runs="$runs" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$work/findings/" "$work/corpus" "$CORPORA/$t" >"$work/log" 2>&1
   code=$?
   set -e
+  time=$(( $(date +%s) - start ))
+  # The final count, or after a finding the last status line's.
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
-  time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$work/log" | tail -1)
+  [ -n "$execs" ] || execs=$(sed -n 's/^#\([0-9]*\).*/\1/p' "$work/log" | tail -1)
   found=$(ls "$work/findings" | tr '\n' ' ')
   if [ $code -ne 0 ] && [ -z "$found" ]; then found="exit $code, see $work/log"; fi
-  printf '%-24s %12s %9s  %s\n' "$t" "${execs:-?}" "${time:-?}" "${found:-none}" | tee -a "$report"
+  printf '%-24s %12s %9s  %s\n' "$t" "${execs:-?}" "$time" "${found:-none}" | tee -a "$report"
 done

@@ -181,6 +181,7 @@ bool AppendJsonStringText(const char* current, const char* end, std::string& out
 // Integers that fit 64 bits (signed, or unsigned when positive) print in
 // full; "-" alone and "-0" are 0.
 bool AppendJsonNumberText(const char* begin, const char* end, std::string& out) {
+    if (begin == end) return false;
     const bool negative = *begin == '-';
     const uint64_t limit = negative ? 9223372036854775808ull : 18446744073709551615ull;
     uint64_t value = 0;

@@ -13,6 +13,7 @@
 
 #include "catalog/json_path_map.h"
 #include "catalog/json_stream.h"
+#include "catalog/json_text.h"
 
 namespace {
 
@@ -284,4 +285,14 @@ TEST(JsonStream, InvalidTextVisitsNothing) {
         EXPECT_EQ(ParseJsonPaths(text, count), -1) << text;
     }
     EXPECT_EQ(visited, 0);
+}
+
+// An empty token spells no number, whatever byte lies past its end.
+TEST(JsonText, AnEmptyNumberTokenIsRefused) {
+    const std::string text = "-5";
+    for (const char* at : {text.data(), text.data() + 1, text.data() + text.size()}) {
+        std::string out;
+        EXPECT_FALSE(AppendJsonNumberText(at, at, out)) << at - text.data();
+        EXPECT_EQ(out, "");
+    }
 }

@@ -11,8 +11,10 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/disk/change_monitor.h"
 #include "fileindex/disk/directory_walker.h"
@@ -24,6 +26,7 @@
 #include "fileindex/schedule/exclusion_pass.h"
 #include "fileindex/schedule/pass_store.h"
 #include "fileindex/schedule/pass_wait.h"
+#include "fileindex/schedule/root_sweep.h"
 #include "fileindex/schedule/scan_catalog.h"
 #include "fileindex/disk/volume_reader.h"
 #include "infra/diag_log.h"
@@ -48,6 +51,11 @@ struct Retry {
 // than this after its last scan began: on a busy disk a long scanning pass
 // could otherwise lose changes again and scan for ever.
 constexpr int64_t kLeastSecondsBetweenRescans = 600;
+
+// A root's rows are looked at again after lost changes, but not sooner than
+// this after the last time: a disk too busy for the monitor's buffer would
+// otherwise keep the worker asking for every file of the root.
+constexpr DWORD kLeastMsBetweenSweeps = 60000;
 
 // The hot folders are recomputed this often, in clock() seconds.
 constexpr clock_t kHotRefreshSeconds = 600;
@@ -78,6 +86,11 @@ struct Schedule {
     // changes are kept until their flag went through.
     ChangedPaths removals;
     ChangedPaths changes;
+    // Category and root whose changes the monitor lost, with the tick count
+    // before which the rows of files removed meanwhile are not looked for
+    // (nor while older rows wait to be stored), and when each was last.
+    std::map<std::pair<std::wstring, std::wstring>, DWORD> sweeps;
+    std::map<std::pair<std::wstring, std::wstring>, DWORD> lastSweeps;
     std::map<std::wstring, Retry, std::less<>> retries;
     // The monitor lost changes of a volume: it is scanned again.
     bool rescan = false;
@@ -144,6 +157,25 @@ bool Remove(CFileIndex& index, const std::wstring& path, const std::wstring& cat
     return !OlderRowsWait(category);
 }
 
+// True once the category's rows under the root were looked at and those of
+// removed files went.
+bool Sweep(CFileIndex& index, const std::pair<std::wstring, std::wstring>& key, DWORD notBefore) {
+    const auto& [category, root] = key;
+    const DWORD now = ::GetTickCount();
+    if (static_cast<int32_t>(now - notBefore) < 0 || !Due(category) || OlderRowsWait(category) ||
+        index.stopRequested())
+        return false;
+    const int removed = SweepRoot(index.Database(category), root);
+    if (removed < 0) {
+        if (!index.stopRequested()) Failed(category);
+        return false;
+    }
+    DiagLog(L"watch|" + root + L" after lost changes, " + category + L": " + std::to_wstring(removed) +
+            L" rows of removed files dropped");
+    State().lastSweeps[key] = now;
+    return true;
+}
+
 bool Refresh(CFileIndex& index, const std::wstring& path, const std::wstring& category) {
     if (!Due(category)) return false;
     if (RefreshHiddenFlag(index.Database(category), path) != 0) {
@@ -161,14 +193,23 @@ void ApplyChanges(CFileIndex& index) {
         it = Remove(index, it->first, it->second) ? s.removals.erase(it) : std::next(it);
     for (auto it = s.changes.begin(); it != s.changes.end();)
         it = Refresh(index, it->first, it->second) ? s.changes.erase(it) : std::next(it);
+    for (auto it = s.sweeps.begin(); it != s.sweeps.end();)
+        it = Sweep(index, it->first, it->second) ? s.sweeps.erase(it) : std::next(it);
 }
 
-// Roots of NTFS volumes are read again by a scan, other roots by the walker.
+// Roots of NTFS volumes are read again by a scan, other roots by the walker;
+// what was removed from them is looked for in every category.
 void ListAgain(const std::vector<std::wstring>& roots) {
     Schedule& s = State();
     const std::vector<std::wstring>& ntfs = VolumeReader().ntfsRoots();
     for (const std::wstring& root : roots) {
         std::wstring folded = LowerKeepWide(root);
+        AppendBackslash(folded);
+        for (const wchar_t* category : kFileCategories) {
+            std::pair<std::wstring, std::wstring> key(category, folded);
+            auto last = s.lastSweeps.find(key);
+            s.sweeps.emplace(key, last == s.lastSweeps.end() ? ::GetTickCount() : last->second + kLeastMsBetweenSweeps);
+        }
         bool scanned = std::any_of(ntfs.begin(), ntfs.end(), [&](const std::wstring& r) { return LowerKeepWide(r) == folded; });
         if (scanned) {
             s.rescan = true;
@@ -318,6 +359,8 @@ void ResetScheduleForTesting() {
     s.retained.clear();
     s.removals.clear();
     s.changes.clear();
+    s.sweeps.clear();
+    s.lastSweeps.clear();
     s.retries.clear();
     s.rescan = false;
 }
@@ -415,7 +458,7 @@ DWORD PassWaitMs(DWORD longestWaitMs) {
     const Schedule& s = State();
     PassDuties duties;
     duties.workLeft = WalkerHasWork() || !s.newPaths.empty() || !s.retained.empty() || !s.removals.empty() ||
-                      !s.changes.empty() || KeptRaises::Instance().size() > 0;
+                      !s.changes.empty() || !s.sweeps.empty() || KeptRaises::Instance().size() > 0;
     const int64_t now = _time64(nullptr);
     duties.scanDueInSeconds = s.lastScan + s.interval - now;
     if (s.rescan)

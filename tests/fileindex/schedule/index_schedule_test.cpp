@@ -276,6 +276,59 @@ TEST_F(ScheduleTest, PathsFoundBeforeTheirRemovalDoNotComeBack) {
     EXPECT_EQ(names->Find("x.doc", false, true, 10).size(), 0u);
 }
 
+// Files removed in a burst that the monitor's buffer cannot hold: the watch
+// reports lost changes instead of their names, and once the root is listed
+// again their rows are gone from every category and from the names; a file
+// still there keeps its row and its use count.
+TEST_F(ScheduleTest, FilesRemovedWhileARootsChangesAreLostLeaveAfterItsListing) {
+    WriteSettingInt(L"last_scan_timestamp", static_cast<int>(_time64(nullptr)));
+    const std::wstring root = files_.path();
+    std::vector<std::wstring> docs, songs;
+    for (int i = 0; i < 150; ++i) {
+        const std::wstring stem = L"a file with a long name to fill the buffer " + std::to_wstring(i);
+        docs.push_back(MakeFile(stem + L".doc"));
+        songs.push_back(MakeFile(stem + L".mp3"));
+    }
+    const std::wstring kept = MakeFile(L"kept.doc");
+    Insert(L"document", docs);
+    Insert(L"document", {kept});
+    Insert(L"music", songs);
+    ASSERT_EQ(RaisePriority(L"document", kept), 0);
+    ASSERT_EQ(WriteKeptRaises(), 0);
+    const int64_t keptPriority =
+        QueryInt(db(L"document"), "select priority from fileindex0 where fullpath='" + Utf8(kept) + "'");
+    DrainChanges();
+    std::wstring log = data_.file(L"t.diagnose");
+    InitDiagChannels(false, false, true);
+    OpenDiagLogAt(log);
+    ASSERT_EQ(WatchVolumes({root}), 0);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        ASSERT_TRUE(::DeleteFileW(docs[i].c_str()));
+        ASSERT_TRUE(::DeleteFileW(songs[i].c_str()));
+    }
+    ::Sleep(200);
+    auto left = [&] {
+        int64_t rows = 0;
+        for (int t = 0; t < 5; ++t) {
+            const std::string table = "fileindex" + std::to_string(t);
+            rows += CountRows(db(L"document"), table + " where fullpath like '%long name%'") +
+                    CountRows(db(L"music"), table);
+        }
+        return rows;
+    };
+    for (int pass = 0; pass < 20 && left() > 0; ++pass) CatalogPass();
+    CloseDiagLog();
+    const std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("lost its changes"), std::string::npos) << text;
+    EXPECT_NE(text.find("after lost changes, music: "), std::string::npos) << text;
+    EXPECT_EQ(left(), 0);
+    EXPECT_EQ(Rows(L"document", kept), 1);
+    EXPECT_EQ(QueryInt(db(L"document"), "select priority from fileindex0 where fullpath='" + Utf8(kept) + "'"),
+              keptPriority);
+    NameTable* names = CFileIndex::Instance().Names(db(L"music"));
+    EXPECT_TRUE(names->Find("long name", false, true, 10).empty());
+}
+
 // A removal the database does not take (another reader keeps the file from
 // the commit, as a full disk would keep the journal) is tried again, paced,
 // until it goes through; the log names every removal.

@@ -4,17 +4,13 @@
 // added and removed.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fileindex/disk/change_batch.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok) abort();
-}
 
 void CheckLists(const ChangeLists& lists, const std::wstring& root) {
     for (const auto* list : {&lists.added, &lists.removed, &lists.modified}) {

@@ -3,19 +3,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "online/decr_envelope.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     std::string opened = text;
     UnwrapDecrEnvelope(opened);
     bool envelope = size >= 4 && std::memcmp(data, "DECR", 4) == 0;
-    if (!envelope && opened != text) abort();
-    if (envelope && opened != text && opened.find('\0') != std::string::npos) abort();
+    Check(envelope || opened == text);
+    Check(opened == text || opened.find('\0') == std::string::npos);
 
     if (size < 20) return 0;
     uint32_t seed;
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string plain(reinterpret_cast<const char*>(data) + 20, size - 20);
     plain.erase(std::remove(plain.begin(), plain.end(), '\0'), plain.end());
     std::string sealed = SealDecrEnvelope(plain, seed, data + 4);
-    if (sealed.size() != kDecrHeaderSize + plain.size()) abort();
+    Check(sealed.size() == kDecrHeaderSize + plain.size());
     UnwrapDecrEnvelope(sealed);
-    if (sealed != plain) abort();
+    Check(sealed == plain);
     return 0;
 }

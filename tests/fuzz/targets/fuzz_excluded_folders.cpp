@@ -6,19 +6,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/disk/excluded_folders.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok) abort();
-}
 
 // Where `entry` (normalized) ends the part of `path` it leaves out, or 0.
 size_t PlainPart(const std::wstring& entry, std::wstring_view path) {

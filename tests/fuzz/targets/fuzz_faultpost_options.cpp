@@ -3,11 +3,11 @@
 // writes to the error text.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "crash/faultpost/fp_options.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args{"faultpost.exe"};
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FaultpostOptions options;
     std::string out, err;
     ParseOutcome outcome = ParseFaultpostOptions(args, options, out, err);
-    if ((outcome == ParseOutcome::ExitFailure) != !err.empty()) abort();
-    if (outcome == ParseOutcome::Run && !out.empty()) abort();
+    Check((outcome == ParseOutcome::ExitFailure) == !err.empty());
+    Check(outcome != ParseOutcome::Run || out.empty());
     return 0;
 }

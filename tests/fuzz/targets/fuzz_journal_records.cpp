@@ -4,10 +4,10 @@
 // also while the catalog pass hands the blocks back.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "fileindex/schedule/scan_state.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CScanState scan;
@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)scan.AddEnumOutput(data, size, drive);
     scan.BuildDirectoryPaths();
     size_t files = scan.FileCount();
-    if (files > scan.FileRecordCount()) abort();
+    Check(files <= scan.FileRecordCount());
     for (size_t i = 0; i < files; ++i) {
         bool hidden = false;
         std::wstring_view path = scan.FilePath(i, hidden);
-        if (path.size() > CScanState::kMaxFilePath) abort();
-        if (!path.empty() && path.data()[path.size()] != L'\0') abort();
+        Check(path.size() <= CScanState::kMaxFilePath);
+        Check(path.empty() || path.data()[path.size()] == L'\0');
         if (i == files / 2) scan.ReleaseFilesBefore(i);
     }
     scan.Release();

@@ -2,12 +2,12 @@
 // flattened into a path map): each path comes once, in ascending byte order.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "catalog/json_path_map.h"
 #include "online/decr_envelope.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool first = true;
     uint64_t pathBytes = 0;
     int visited = ParseJsonPaths(text, [&](std::string_view path, std::string_view) {
-        if (!first && !(std::string_view(last) < path)) abort();
+        Check(first || std::string_view(last) < path);
         first = false;
         last.assign(path);
         pathBytes += path.size();
     });
-    if (visited == 0 && pathBytes > kMaxJsonPathBytes) abort();
+    Check(visited != 0 || pathBytes <= kMaxJsonPathBytes);
     JsonPathMap map;
-    if (ParseJsonPathMap(text, map) != visited) abort();
+    Check(ParseJsonPathMap(text, map) == visited);
     return 0;
 }

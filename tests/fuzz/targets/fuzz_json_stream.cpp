@@ -2,18 +2,10 @@
 // document read holds nodes that frame each other and texts inside its store.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "catalog/json_stream.h"
-
-namespace {
-
-void Check(bool ok) {
-    if (!ok) abort();
-}
-
-}  // namespace
+#include "tests/fuzz/targets/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

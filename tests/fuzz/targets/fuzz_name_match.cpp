@@ -7,7 +7,6 @@
 // never turn away a name that the matching finds.
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,12 +16,9 @@
 #include "fileindex/names/pinyin_match.h"
 #include "fileindex/names/row_letters.h"
 #include "fileindex/names/word_match.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok) abort();
-}
 
 struct Prepared {
     std::string keyword;

@@ -3,11 +3,11 @@
 // setting it again changes nothing.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "shell/ini_text.h"
+#include "tests/fuzz/targets/fuzz_check.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ void Exercise(std::basic_string_view<Char> text, std::basic_string_view<Char> va
     static const Char key[] = {'p', 'i', 'n', 'y', 'i', 'n', '_', 's', 'e', 'a', 'r', 'c', 'h', 0};
     std::basic_string<Char> once = WithIniValue<Char>(text, section, key, value);
     std::basic_string<Char> twice = WithIniValue<Char>(once, section, key, value);
-    if (once != twice) abort();
+    Check(once == twice);
     std::basic_string<Char> line(key);
     line += Char('=');
     for (Char c : value) line += (c == Char('\r') || c == Char('\n')) ? Char(' ') : c;
-    if (once.find(line) == std::basic_string<Char>::npos) abort();
+    Check(once.find(line) != std::basic_string<Char>::npos);
 }
 
 }  // namespace

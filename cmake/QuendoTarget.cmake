@@ -1,5 +1,8 @@
-# Settings every Quendo target shares: warnings as errors, Unicode Win32,
-# the project root on the include path, fully static run-time libraries.
+# Settings every Quendo target shares: warnings as errors, Unicode Win32 at
+# the Windows 7 SP1 API, the project root on the include path, fully static
+# run-time libraries, and 6.1 as the OS and subsystem versions of every
+# program and library, so that an older Windows refuses them in plain words
+# rather than on a missing entry point (tools/pe_imports_floor.py checks it).
 
 function(quendo_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
@@ -9,7 +12,8 @@ function(quendo_defaults target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "EXECUTABLE" OR kind STREQUAL "SHARED_LIBRARY")
-    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
+      -Wl,--major-os-version,6,--minor-os-version,1,--major-subsystem-version,6,--minor-subsystem-version,1)
   endif()
 endfunction()
 

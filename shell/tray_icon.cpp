@@ -11,8 +11,8 @@ namespace {
 constexpr LPARAM kAltX = MAKELPARAM(MOD_ALT, 'X');
 constexpr WPARAM kTrayHotKeyId = 1;
 
-// The shells of Windows 2000 and XP refuse a size they do not know; the
-// structure's newest member (the balloon icon) is one we never use.
+// The structure without its newest member (the balloon icon, which we never
+// use): a size every shell knows.
 constexpr DWORD kNotifyDataSize = NOTIFYICONDATAW_V3_SIZE;
 static_assert(sizeof(void*) != 4 || kNotifyDataSize == 952, "the size the 32-bit shells know");
 

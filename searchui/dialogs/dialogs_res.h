@@ -47,3 +47,4 @@
 #define IDC_AB_GROUP 1030
 #define IDC_AB_LINE 1036
 #define IDC_AB_VERSION 1037
+#define IDC_AB_SYSTEM 1038

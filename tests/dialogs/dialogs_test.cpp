@@ -503,7 +503,7 @@ TEST_F(SmallDialogs, AboutShowsTheVersionAndOpensItsLinks) {
     WriteSettingString(L"helpserver", L"http://127.0.0.1:9");
     SetLinkOpenerForTesting(&RememberOpened);
     g_opened.clear();
-    std::wstring version, home;
+    std::wstring version, home, system;
     DriveModal(
         L"关于Sorvo桌面",
         [] {
@@ -513,6 +513,7 @@ TEST_F(SmallDialogs, AboutShowsTheVersionAndOpensItsLinks) {
         [&](HWND dlg) {
             version = Text(dlg, IDC_AB_VERSION);
             home = Text(dlg, IDC_AB_HOME);
+            system = Text(dlg, IDC_AB_SYSTEM);
             for (int id : {IDC_AB_HOME, IDC_AB_TIPS, IDC_AB_FORUM})
                 ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
@@ -521,6 +522,7 @@ TEST_F(SmallDialogs, AboutShowsTheVersionAndOpensItsLinks) {
     SetLinkOpenerForTesting(nullptr);
     EXPECT_EQ(L"版本号: 1.2.0.27", version);
     EXPECT_EQ(L"主页", home);
+    EXPECT_EQ(L"系统要求: Windows 7 SP1 或更高版本", system);
     EXPECT_EQ((std::vector<std::wstring>{L"http://127.0.0.1:8/", L"http://127.0.0.1:9/trick", L"http://127.0.0.1:8/bbs"}),
               g_opened);
 }

@@ -243,8 +243,8 @@ wait_for 5 bash -c "grep -q 'Type=Logout' '$work/records.txt'" || fail "no Logou
 icon_calls() { tr -d '\r' <"$work/systray.txt" | grep -c "Shell_NotifyIconW dwMessage = $1,"; }
 [ "$(icon_calls 0)" -ge 1 ] || fail "no trace of the icon being added"
 [ "$(icon_calls 2)" -ge 1 ] || fail "the program did not remove its icon"
-# The size every shell since Windows 2000 knows (952 in a 32-bit program,
-# 968 in a 64-bit one), not that of the newest structure.
+# The size of the structure without its balloon icon (952 in a 32-bit
+# program, 968 in a 64-bit one), not that of the newest structure.
 sizes=$(tr -d '\r' <"$work/systray.txt" | grep -o 'nid->cbSize=[0-9]*' | sort -u | tr '\n' ' ')
 want=968; [ "${QUENDO_BITS:-64}" = 32 ] && want=952
 [ "$sizes" = "nid->cbSize=$want " ] || fail "icon data sizes: $sizes"

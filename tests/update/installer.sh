@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real installer, silently under Wine: it installs a working Quendo under
 # Program Files with a Start-menu shortcut, and its uninstaller removes what
-# it installed and keeps the user's data folder.
+# it installed and keeps the user's data folder; on a Windows older than
+# 7 SP1 it installs nothing.
 set -u
 setup=$1
 . "$QUENDO_WINE_SCRIPTS/env.sh"
@@ -26,6 +27,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# On a Windows older than 7 SP1 (Wine set to Vista for this copy alone) it
+# installs nothing and ends with ERROR_OLD_WIN_VERSION, 1150, of which Wine
+# passes on the low byte.
+vista='HKCU\Software\Wine\AppDefaults\setup-on-vista.exe'
+cp "$setup" "$work/setup-on-vista.exe"
+"$WINE_TOOLS" reg add "$vista" /v Version /d vista /f </dev/null >/dev/null 2>&1
+timeout 120 "$WINE64" "$work/setup-on-vista.exe" /S </dev/null >/dev/null 2>&1; rc=$?
+"$WINE_TOOLS" reg delete "$vista" /f </dev/null >/dev/null 2>&1
+check "setup on Vista ends with ERROR_OLD_WIN_VERSION" test $rc -eq $((1150 & 255))
+check "setup on Vista installs nothing" test ! -e "$dir"
 
 # Started from a drive, as the updater starts it from the data folder.
 cp "$setup" "$work/"

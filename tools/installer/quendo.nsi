@@ -5,7 +5,9 @@
 ; and the skin under Program Files, with a Start-menu shortcut and an
 ; uninstaller. Silent with /S. The updater starts it with "no_args", which is
 ; accepted and changes nothing. The uninstaller keeps the user's data folder
-; unless asked (/REMOVEDATA when silent, a question otherwise).
+; unless asked (/REMOVEDATA when silent, a question otherwise). On a Windows
+; older than 7 SP1 it installs nothing: it says what Quendo needs and exits
+; with ERROR_OLD_WIN_VERSION (1150).
 
 Unicode true
 Target ${NSIS_TARGET}
@@ -26,11 +28,14 @@ ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
 !include "FileFunc.nsh"
+!include "WinVer.nsh"
 
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\SimpChinese.nlf"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
 LangString ASK_REMOVE_DATA 2052 "是否同时删除您的搜索索引和设置(用户目录下的 quendo 文件夹)?"
 LangString ASK_REMOVE_DATA 1033 "Also remove your search index and settings (the quendo folder in your profile)?"
+LangString NEEDS_WINDOWS7 2052 "${PRODUCT} 需要 Windows 7 SP1 或更高版本。"
+LangString NEEDS_WINDOWS7 1033 "${PRODUCT} needs Windows 7 SP1 or later."
 
 Page directory
 Page instfiles
@@ -71,6 +76,12 @@ Section "Quendo"
 SectionEnd
 
 Function .onInit
+  ; Build 7601 is Windows 7 SP1; every later Windows has a higher build.
+  ${IfNot} ${AtLeastBuild} 7601
+    MessageBox MB_OK|MB_ICONSTOP "$(NEEDS_WINDOWS7)" /SD IDOK
+    SetErrorLevel 1150
+    Quit
+  ${EndIf}
 !if ${NSIS_TARGET} == "amd64-unicode"
   SetRegView 64
 !endif

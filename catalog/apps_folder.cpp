@@ -1,6 +1,5 @@
-// The Apps folder read through the shell. Every call that Windows 2000 to 7
-// lack is looked up at run time, so the program still starts there and
-// simply finds no folder.
+// The Apps folder read through the shell. Windows 7 has no such folder: there
+// the catalogue simply finds none.
 #include "catalog/apps_folder.h"
 
 #include <shlobj.h>
@@ -8,10 +7,12 @@
 #include <knownfolders.h>
 #include <propkey.h>
 #include <propsys.h>
+#include <versionhelpers.h>
 
 #include <iterator>
 
 #include "catalog/sysinfo/text.h"
+#include "infra/diag_log.h"
 #include "infra/win/com_ptr.h"
 
 namespace {
@@ -24,16 +25,15 @@ constexpr size_t kMostItems = 4096;
 const PROPERTYKEY kLinkTargetParsingPath = {{0xB9B4B3FC, 0x2B51, 0x4A42, {0xB5, 0xD8, 0x32, 0x41, 0x46, 0xAF, 0xCF, 0x25}},
                                             2};
 
-using KnownFolderIdListFn = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PIDLIST_ABSOLUTE*);
-using KnownFolderPathFn = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
-using ItemFromIdListFn = HRESULT(WINAPI*)(PCIDLIST_ABSOLUTE, REFIID, void**);
-using ParseDisplayNameFn = HRESULT(WINAPI*)(PCWSTR, IBindCtx*, PIDLIST_ABSOLUTE*, SFGAOF, SFGAOF*);
-
-template <typename Fn>
-Fn ShellEntry(const char* name) {
-    HMODULE shell = ::GetModuleHandleW(L"shell32.dll");
-    if (!shell) shell = ::LoadLibraryW(L"shell32.dll");
-    return shell ? reinterpret_cast<Fn>(::GetProcAddress(shell, name)) : nullptr;
+// A system that says it is Windows 7 is read as Windows 7, even where its
+// shell knows the folder (a compatibility mode, Wine set to Windows 7).
+bool SystemHasAppsFolder() {
+    static const bool has = [] {
+        const bool later = ::IsWindows8OrGreater();
+        if (!later) DiagLog(L"catalog|no Apps folder before Windows 8: packaged apps are not listed");
+        return later;
+    }();
+    return has;
 }
 
 std::wstring TakeText(PWSTR text) {
@@ -61,9 +61,8 @@ std::wstring KnownFolderRelativeFile(const std::wstring& appId) {
     if (appId.empty() || appId[0] != L'{' || close == std::wstring::npos) return {};
     GUID folder{};
     if (FAILED(::CLSIDFromString(appId.substr(0, close + 1).c_str(), &folder))) return {};
-    auto knownFolderPath = ShellEntry<KnownFolderPathFn>("SHGetKnownFolderPath");
     PWSTR base = nullptr;
-    if (!knownFolderPath || FAILED(knownFolderPath(folder, 0, nullptr, &base))) return {};
+    if (FAILED(::SHGetKnownFolderPath(folder, 0, nullptr, &base))) return {};
     return TakeText(base) + appId.substr(close + 1);
 }
 
@@ -96,13 +95,11 @@ public:
 
 private:
     static bool Open(win::com_ptr<IEnumShellItems>& children) {
-        auto knownFolderIdList = ShellEntry<KnownFolderIdListFn>("SHGetKnownFolderIDList");
-        auto itemFromIdList = ShellEntry<ItemFromIdListFn>("SHCreateItemFromIDList");
-        if (!knownFolderIdList || !itemFromIdList) return false;
+        if (!SystemHasAppsFolder()) return false;
         win::unique_cotaskmem<PIDLIST_ABSOLUTE> list;
-        if (FAILED(knownFolderIdList(FOLDERID_AppsFolder, 0, nullptr, list.put())) || !list.get()) return false;
+        if (FAILED(::SHGetKnownFolderIDList(FOLDERID_AppsFolder, 0, nullptr, list.put())) || !list.get()) return false;
         win::com_ptr<IShellItem> folder;
-        if (FAILED(itemFromIdList(list.get(), IID_IShellItem, folder.put_void()))) return false;
+        if (FAILED(::SHCreateItemFromIDList(list.get(), IID_IShellItem, folder.put_void()))) return false;
         return SUCCEEDED(folder->BindToHandler(nullptr, BHID_EnumItems, IID_IEnumShellItems, children.put_void())) &&
                children;
     }
@@ -116,10 +113,9 @@ IAppsFolder& SystemAppsFolder() {
 }
 
 HICON AppsFolderIcon(const std::wstring& iconSource) {
-    auto parse = ShellEntry<ParseDisplayNameFn>("SHParseDisplayName");
-    if (!parse || iconSource.empty()) return nullptr;
+    if (iconSource.empty()) return nullptr;
     win::unique_cotaskmem<PIDLIST_ABSOLUTE> list;
-    if (FAILED(parse(iconSource.c_str(), nullptr, list.put(), 0, nullptr)) || !list.get()) return nullptr;
+    if (FAILED(::SHParseDisplayName(iconSource.c_str(), nullptr, list.put(), 0, nullptr)) || !list.get()) return nullptr;
     SHFILEINFOW info{};
     if (!::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list.get()), 0, &info, sizeof info,
                           SHGFI_PIDL | SHGFI_ICON | SHGFI_LARGEICON))

@@ -1,5 +1,8 @@
 #include "shell/dpi.h"
 
+#include <versionhelpers.h>
+
+#include "infra/diag_log.h"
 #include "shell/skin.h"
 
 namespace {
@@ -15,14 +18,35 @@ Fn Lookup(const wchar_t* module, const char* name, bool load) {
     return handle ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(handle, name))) : nullptr;
 }
 
+struct PerMonitorCalls {
+    GetDpiForWindowFn forWindow = nullptr;   // Windows 10 1607 and later
+    GetDpiForMonitorFn forMonitor = nullptr;  // Windows 8.1 and later
+};
+
+// A system that says it is Windows 7 is drawn as Windows 7 draws, even where
+// it has the newer calls (a compatibility mode, Wine set to Windows 7).
+const PerMonitorCalls& PerMonitor() {
+    static const PerMonitorCalls calls = [] {
+        PerMonitorCalls found;
+        if (::IsWindows8OrGreater()) {
+            found.forWindow = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow", false);
+            found.forMonitor = Lookup<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor", true);
+        }
+        if (!found.forMonitor)
+            DiagLog(L"display|no resolution per monitor before Windows 8.1: drawn at the system's, " +
+                    std::to_wstring(ScreenDpiX()) + L" dpi");
+        return found;
+    }();
+    return calls;
+}
+
 int Sane(UINT dpi) { return dpi >= 48 && dpi <= 960 ? static_cast<int>(dpi) : ScreenDpiX(); }
 
 }  // namespace
 
 int WindowDpi(HWND window) {
-    static const auto forWindow = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow", false);
-    if (forWindow && window) {
-        const UINT dpi = forWindow(window);
+    if (PerMonitor().forWindow && window) {
+        const UINT dpi = PerMonitor().forWindow(window);
         if (dpi) return Sane(dpi);
     }
     if (window) return MonitorDpi(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
@@ -30,7 +54,7 @@ int WindowDpi(HWND window) {
 }
 
 int MonitorDpi(HMONITOR monitor) {
-    static const auto forMonitor = Lookup<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor", true);
+    const auto forMonitor = PerMonitor().forMonitor;
     UINT x = 0, y = 0;
     if (forMonitor && monitor && SUCCEEDED(forMonitor(monitor, kEffectiveDpi, &x, &y)) && x) return Sane(x);
     return ScreenDpiX();

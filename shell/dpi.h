@@ -1,7 +1,7 @@
 #pragma once
 // Display scale: the pixels per inch of the monitor a window or a point is
-// on. Newer systems answer per monitor; older ones (Windows 2000 to 8) have
-// one resolution for the whole screen, which is what they answer here.
+// on. Windows 8.1 and later answer per monitor; Windows 7 and 8 have one
+// resolution for the whole screen, which is what they answer here.
 
 #include <windows.h>
 

@@ -11,8 +11,9 @@ Every file named, and every program and library the installer script packs
 - import only from DLLs that Windows 7 SP1 has, or from the files shipped
   beside it (whose export tables are then read);
 - import from system DLLs only functions that the toolchain's own headers
-  declare with _WIN32_WINNT=0x0601. A function they declare only for a later
-  Windows must be reached through GetProcAddress with a fallback.
+  declare with _WIN32_WINNT=0x0601 (but for the few of Windows 8 they declare
+  unguarded). A function of a later Windows must be reached through
+  GetProcAddress with a fallback.
 A --stub (the installer itself) is judged by its imports alone: its header
 keeps the installer compiler's old versions, so that an older Windows starts
 it and is told in words what Quendo needs.
@@ -59,6 +60,15 @@ sys/utime.h time.h wchar.h wctype.h
 # of them.
 CRT_INTERNALS = {"__p__commode", "__set_app_type", "__wgetmainargs", "__winitenv", "_amsg_exit", "_commode",
                  "_fmode", "_initterm", "_lock", "_unlock", "_wcmdln"}
+
+# Functions of Windows 8 that the toolchain's headers declare for every
+# version, without a _WIN32_WINNT guard: later all the same (the DLL
+# directory calls reach Windows 7 only with an update SP1 does not have).
+UNGUARDED_LATER = {
+    "AddDllDirectory", "CopyFile2", "DeleteSynchronizationBarrier", "EnterSynchronizationBarrier",
+    "GetOverlappedResultEx", "GetSystemTimePreciseAsFileTime", "InitializeSynchronizationBarrier",
+    "RemoveDllDirectory", "SetDefaultDllDirectories", "WaitOnAddress", "WakeByAddressAll", "WakeByAddressSingle",
+}
 
 # A function declared (or called by an inline function), and data imported
 # by name (`__declspec(dllimport) T name;`) or through its import pointer
@@ -161,7 +171,7 @@ def judge(image: Image, shipped: dict, floor: set, later: set, header: bool) -> 
             if function.startswith("#"):
                 why = "imported by ordinal, which cannot be judged by name"
             elif function in later:
-                why = "declared only for a later Windows than 7: reach it through GetProcAddress with a fallback"
+                why = "is of a later Windows than 7: reach it through GetProcAddress with a fallback"
             else:
                 why = "declared nowhere in the toolchain's headers (add its header to HEADERS, or avoid it)"
             faults.append(f"{name}: {dll}!{function} {why}")
@@ -188,8 +198,8 @@ def main() -> int:
     images = [Image(args.objdump, f) for f in files]
     stubs = [Image(args.objdump, f) for f in args.stub]
     shipped = {os.path.basename(i.path).lower(): i.exports for i in images}
-    floor = declared_names(args.cxx, FLOOR, FLOOR_IE)
-    later = declared_names(args.cxx, LATER, LATER) - floor
+    floor = declared_names(args.cxx, FLOOR, FLOOR_IE) - UNGUARDED_LATER
+    later = (declared_names(args.cxx, LATER, LATER) - floor) | UNGUARDED_LATER
 
     faults = []
     for image in images + stubs:

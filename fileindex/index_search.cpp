@@ -11,7 +11,9 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
+#include "fileindex/keyword_picks.h"
 #include "fileindex/names/fuzzy_keyword.h"
+#include "fileindex/names/keyword_filters.h"
 #include "fileindex/names/pinyin_match.h"
 #include "infra/diag_log.h"
 #include "shell/client_info.h"
@@ -61,6 +63,10 @@ void DumpResults(const std::vector<std::wstring>& paths) {
     dump.send(L"type=searchrecord|end results");
 }
 
+// The words of a keyword that are not filters match the names as a keyword
+// without filters does.
+const KeywordFilters* FiltersOrNone(const KeywordFilters& filters) { return filters.empty() ? nullptr : &filters; }
+
 bool ShowHiddenSetting() { return ClientInfo::Instance().showHiddenFiles != 0; }
 
 }  // namespace
@@ -71,10 +77,13 @@ int SearchIndex(sqlite3* db, const std::wstring& keyword, bool showHidden, bool 
     if (dump.enabled()) dump.send(L"type=searchrecord|begin transaction|keyword=" + keyword);
     NameTable* names = CFileIndex::Instance().Names(db);
     if (!db || !names) return -1;
-    std::string key = WideToUtf8(keyword);
+    const std::string typed = WideToUtf8(keyword);
+    const KeywordFilters filters = KeywordFilters::Parse(typed);
+    const std::string& key = filters.empty() ? typed : filters.words();
     PinyinKeyword pinyin;
     bool byReadings = literal && pinyin.Prepare(key);
-    std::vector<NameHit> rows = names->Find(key, prefix, showHidden, kRowsPerTable, byReadings ? &pinyin : nullptr);
+    std::vector<NameHit> rows = names->Find(key, prefix, showHidden, kRowsPerTable, byReadings ? &pinyin : nullptr,
+                                            nullptr, FiltersOrNone(filters));
     size_t first = paths.size();
     for (const auto& row : rows) {
         KeepExisting(Utf8ToWide(row.path), static_cast<int32_t>(row.priority >> 32), paths, usageCounts);
@@ -92,14 +101,16 @@ int SearchIndexGraded(sqlite3* db, const std::wstring& keyword, bool showHidden,
     if (dump.enabled()) dump.send(L"type=searchrecord|begin transaction|keyword=" + keyword);
     NameTable* names = CFileIndex::Instance().Names(db);
     if (!db || !names) return -1;
-    std::string key = WideToUtf8(keyword);
+    const std::string typed = WideToUtf8(keyword);
+    const KeywordFilters filters = KeywordFilters::Parse(typed);
+    const std::string& key = filters.empty() ? typed : filters.words();
     // A prefix search (one letter typed) keeps to the keyword and its readings.
     FuzzyKeyword fuzzy;
     bool forgiving = !prefix && fuzzy.Prepare(key, FuzzyKeyword::Modes{modes.pinyin, modes.fuzzy});
     PinyinKeyword pinyin;
     bool byReadings = !forgiving && modes.pinyin && pinyin.Prepare(key);
     std::vector<NameHit> rows = names->Find(key, prefix, showHidden, kRowsPerTable, byReadings ? &pinyin : nullptr,
-                                            forgiving ? &fuzzy : nullptr);
+                                            forgiving ? &fuzzy : nullptr, FiltersOrNone(filters));
     size_t first = paths.size();
     for (const auto& row : rows) {
         KeepExisting(Utf8ToWide(row.path), static_cast<int32_t>(row.priority >> 32), paths, usageCounts);
@@ -156,6 +167,7 @@ int SearchCategory(const std::wstring& keyword, const std::wstring& category, st
         if (best == kGrades) break;
         paths.push_back((next[best]++)->second);
     }
+    PutPickFirst(category, k, paths);
     return 0;
 }
 

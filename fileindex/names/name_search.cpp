@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "fileindex/names/fuzzy_keyword.h"
+#include "fileindex/names/keyword_filters.h"
 #include "fileindex/names/like_pattern.h"
 #include "fileindex/names/name_scan.h"
 #include "fileindex/names/name_table.h"
@@ -42,11 +44,17 @@ struct NameTable::Search {
     std::array<uint32_t, kTables> readTo{};
     std::vector<uint32_t> matchedInOrder;
     std::vector<std::vector<uint32_t>> screened;  // per piece of a shared reading, the rows that match
+    const KeywordFilters* filters = nullptr;
+    uint64_t filterSerial = 0;
 };
 
 bool NameTable::Visible(uint32_t row, bool showHidden) const {
     uint8_t mark = marks_[row];
     return (mark & kAlive) && (showHidden || !(mark & kHidden)) && (mark & kTableBits) < kTables;
+}
+
+bool NameTable::Visible(uint32_t row, const Search& s) const {
+    return Visible(row, s.showHidden) && (!s.filters || FilterKeeps(row, *s.filters, s.filterSerial));
 }
 
 // The row's name against the keyword, as Collect compares it.
@@ -109,7 +117,7 @@ void NameTable::Collect(const Search& s, uint32_t from, uint32_t to, Accept acce
 
 void NameTable::FindLiteral(Search& s) const {
     auto offer = [&](uint32_t i) {
-        if (!Visible(i, s.showHidden)) return;
+        if (!Visible(i, s)) return;
         s.picks[marks_[i] & kTableBits].Offer(i, PriorityOf(i), rows_[i].stored);
         if (!s.literal.empty()) s.literal[i] = true;
     };
@@ -119,7 +127,7 @@ void NameTable::FindLiteral(Search& s) const {
         auto accept = [&](uint32_t i) {
             if (marks_[i] & kMoved) return true;
             offer(i);
-            if (s.fuzzy && Visible(i, s.showHidden)) s.matchedInOrder.push_back(i);
+            if (s.fuzzy && Visible(i, s)) s.matchedInOrder.push_back(i);
             if (!pick.full()) return true;
             s.readTo[t] = i + 1;
             return false;
@@ -148,7 +156,7 @@ void NameTable::FindLiteral(Search& s) const {
         if (full) continue;
         auto screen = [&](uint32_t first, uint32_t last, std::vector<uint32_t>& found) {
             Collect(s, first, last, [&](uint32_t i) {
-                if (!(marks_[i] & kMoved) && Visible(i, s.showHidden)) found.push_back(i);
+                if (!(marks_[i] & kMoved) && Visible(i, s)) found.push_back(i);
                 return true;
             });
         };
@@ -278,11 +286,11 @@ void NameTable::FindSpelt(Search& s, May may, Match match, bool shareable) const
     };
     // A row of the table's order that may enter, before its priority counts.
     auto candidate = [&](uint32_t i, bool inOrder) {
-        return !(marks_[i] & kMoved) && may(i, inOrder) && Visible(i, s.showHidden);
+        return !(marks_[i] & kMoved) && may(i, inOrder) && Visible(i, s);
     };
     // Whether a row could still enter, for rows out of order.
     auto spellAny = [&](uint32_t i, bool inOrder) {
-        if (!may(i, inOrder) || !Visible(i, s.showHidden)) return;
+        if (!may(i, inOrder) || !Visible(i, s)) return;
         size_t t = marks_[i] & kTableBits;
         int64_t priority = PriorityOf(i);
         if ((!bounded[t] || priority > above[t]) && s.spelt[t].MayTake(priority, rows_[i].stored)) spell(i, priority);
@@ -427,7 +435,7 @@ bool NameTable::TypedOn(const Search& s) const {
 void NameTable::FindAmong(Search& s, std::vector<uint32_t>& found) const {
     const FuzzyKeyword& fuzzy = *s.fuzzy;
     for (uint32_t i : found_.rows) {
-        if (!Visible(i, s.showHidden) || !NameHolds(i, s)) continue;
+        if (!Visible(i, s) || !NameHolds(i, s)) continue;
         s.picks[marks_[i] & kTableBits].Offer(i, PriorityOf(i), rows_[i].stored);
         s.literal[i] = true;
         found.push_back(i);
@@ -436,7 +444,7 @@ void NameTable::FindAmong(Search& s, std::vector<uint32_t>& found) const {
     s.spelt.assign(kTables, TopRows(s.perTable));
     if (!fuzzy.forgiving()) return;
     for (uint32_t i : found_.rows) {
-        if (s.literal[i] || !Visible(i, s.showHidden)) continue;
+        if (s.literal[i] || !Visible(i, s)) continue;
         if (fuzzy.Grade(NameOf(i)) == MatchGrade::kNone) continue;
         found.push_back(i);
         size_t t = marks_[i] & kTableBits;
@@ -507,7 +515,7 @@ std::vector<NameHit> NameTable::FindLocked(Search& s) {
     if (others) s.literal.assign(rows_.size(), false);
     std::vector<uint32_t> found;
     for (size_t t = 0; t < kTables; ++t) s.readTo[t] = tableStart_[t + 1];
-    s.typedOn = fuzzy && TypedOn(s);
+    s.typedOn = fuzzy && !s.filters && TypedOn(s);
     if (s.typedOn && found_.complete) {
         FindAmong(s, found);
         found_.rows.swap(found);
@@ -519,7 +527,9 @@ std::vector<NameHit> NameTable::FindLocked(Search& s) {
         // after: at equal priority the better grade comes first, and the
         // literal row before any other.
         if (others) FindOthers(s);
-        if (fuzzy) KeepFound(s, found);
+        // What a filtered search matched is no ground for the next keystroke.
+        if (fuzzy && !s.filters) KeepFound(s, found);
+        else if (s.filters) found_.key.clear();
     }
     // A slip of the longer keyword may lie in a row the last one did not match.
     s.typedOn = false;
@@ -548,17 +558,25 @@ std::vector<NameHit> NameTable::FindLocked(Search& s) {
 }
 
 std::vector<NameHit> NameTable::Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
-                                     const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
+                                     const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy,
+                                     const KeywordFilters* filters) {
     if (fuzzy && prefix) fuzzy = nullptr;
     if (fuzzy) pinyin = nullptr;
     Search s{FoldAsciiCase(keyword), prefix, showHidden, perTable, pinyin, fuzzy, {}, {}, {}, {}, {}, {}, SIZE_MAX, false, {}, {}, {}};
     s.pattern = prefix ? s.key + "%" : "%" + s.key + "%";
+    if (filters && !filters->empty()) {
+        static std::atomic<uint64_t> serials{0};
+        s.filters = filters;
+        s.filterSerial = ++serials;
+    }
     std::vector<NameHit> hits;
     bool stale = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         RecentAnswers::Asked asked{s.key, prefix, showHidden, perTable, WaysOf(pinyin, fuzzy), changes_};
-        if (!answers_.Recall(asked, hits)) {
+        if (s.filters) {
+            hits = FindLocked(s);
+        } else if (!answers_.Recall(asked, hits)) {
             hits = FindLocked(s);
             answers_.Remember(asked, hits);
         }

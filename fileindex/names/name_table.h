@@ -23,6 +23,7 @@
 #include "fileindex/names/row_letters.h"
 
 class FuzzyKeyword;
+class KeywordFilters;
 class PinyinKeyword;
 class RowScreens;
 
@@ -75,8 +76,11 @@ public:
     // Once many rows were stored or raised since the rows were last put in
     // order of priority, the search has them put in order again on a
     // thread of its own.
+    // With `filters`, only the rows they keep; the keyword is then their
+    // other words. Such a search is not kept for the next keystroke.
     std::vector<NameHit> Find(std::string_view keyword, bool prefix, bool showHidden, size_t perTable,
-                              const PinyinKeyword* pinyin = nullptr, const FuzzyKeyword* fuzzy = nullptr);
+                              const PinyinKeyword* pinyin = nullptr, const FuzzyKeyword* fuzzy = nullptr,
+                              const KeywordFilters* filters = nullptr);
     // Puts every row in order now, waiting for an ordering under way: for
     // tests and benchmarks, from one thread.
     void SettleOrder();
@@ -204,6 +208,11 @@ private:
     uint32_t HeldWords(Search& search, uint32_t row, bool inOrder) const;
     bool NameHolds(uint32_t row, const Search& search) const;
     bool Visible(uint32_t row, bool showHidden) const;
+    bool Visible(uint32_t row, const Search& search) const;
+    // The row against the filter words (name_filter.cpp). Any thread of one
+    // search, `serial`, may ask: each keeps the verdict of the last folder
+    // it met, as most rows in a row follow their folder's first.
+    bool FilterKeeps(uint32_t row, const KeywordFilters& filters, uint64_t serial) const;
     uint32_t RowAt(uint32_t from, size_t at) const;
 
     // The order of rows by priority (name_order.cpp): made on a thread of

@@ -1,5 +1,6 @@
 #include "catalog/software_search.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -11,8 +12,10 @@
 #include "catalog/software_catalog.h"
 #include "catalog/software_ranking.h"
 #include "catalog/software_rules.h"
+#include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/index_search.h"
+#include "fileindex/keyword_picks.h"
 #include "shell/settings.h"
 
 namespace {
@@ -27,6 +30,16 @@ bool UsesPrefixMatch(const std::wstring& name) { return name.size() <= 2 && name
 SoftwareHit HitOf(const SoftwareRanking& ranking, const std::wstring& path) {
     std::wstring app = PackagedAppName(path);
     return SoftwareHit{app.empty() ? ranking.rules.Describe(PathStem(path)) : app, path};
+}
+
+// The entry learned for the keyword first, the others in their order; one
+// not found this time only while its program is there.
+void PutPickFirst(const SoftwareRanking& ranking, const std::wstring& keyword, std::vector<SoftwareHit>& hits) {
+    const std::wstring pick = KeywordPicks::Instance().Pick(L"software", keyword);
+    if (pick.empty()) return;
+    auto at = std::find_if(hits.begin(), hits.end(), [&](const SoftwareHit& hit) { return hit.target == pick; });
+    if (at != hits.end()) std::rotate(hits.begin(), at, at + 1);
+    else if (IsExistingFile(pick)) hits.insert(hits.begin(), HitOf(ranking, pick));
 }
 
 void AddShellFolders(const std::wstring& keyword, std::vector<SoftwareHit>& hits) {
@@ -144,6 +157,7 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
     AddForgivingRelations(ranking, trimmed, names, graded);
     AppendGraded(ranking, graded, hits);
     AddShellFolders(trimmed, hits);
+    PutPickFirst(ranking, trimmed, hits);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "searchui/result_list.h"
 
 #include "catalog/shell_folders.h"
+#include "fileindex/keyword_picks.h"
 #include "fileindex/store/index_database.h"
 #include "infra/win/handle.h"
 #include "online/web_search.h"
@@ -224,6 +225,13 @@ void CStartListViewCtrl::ShowContextMenu() {
     ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, pt.x, pt.y, 0, ::GetParent(hwnd_), nullptr);
 }
 
+namespace {
+
+// As much of the box's text as a search reads.
+constexpr size_t kKeywordChars = 1024;
+
+}  // namespace
+
 int CStartListViewCtrl::OpenEntry(const std::wstring& way, int mode) {
     if (UiState().notFound) return -1;
     const ResultStore& store = ResultStore::Instance();
@@ -241,6 +249,8 @@ int CStartListViewCtrl::OpenEntry(const std::wstring& way, int mode) {
         else StartLauncher(QuoteItem(path));
     }
     ReportOpenFile(way, path, mode == 0 ? 0 : 1, name);
+    // The keyword is learned with the entry, whichever way it was opened.
+    if (store.Has(row)) KeywordPicks::Instance().Learn(CurrentCategory(), EditText(kKeywordChars), path);
     return RaisePriority(CurrentCategory(), path);
 }
 

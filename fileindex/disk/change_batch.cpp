@@ -74,13 +74,16 @@ void ParseChangeBatch(const uint8_t* batch, size_t size, const std::wstring& roo
     ChangeRecord record;
     bool oldName = renamePending;
     renamePending = false;
+    std::wstring oldPath;
     while (ReadRecord(batch, size, pos, root, record)) {
         if (oldName) {
             oldName = false;
             if (record.action == FILE_ACTION_RENAMED_NEW_NAME) {
                 TakeAddition(record.path, L"watch_monitor3|filepath=", out);
+                if (!oldPath.empty()) out.renamed.emplace_back(std::move(oldPath), record.path);
                 record.action = 0;
             }
+            oldPath.clear();
         }
         switch (record.action) {
             case FILE_ACTION_ADDED:
@@ -96,6 +99,7 @@ void ParseChangeBatch(const uint8_t* batch, size_t size, const std::wstring& roo
             case FILE_ACTION_RENAMED_OLD_NAME:
                 TakeRemoval(record.path, L"watch_monitor5|filepath=", out);
                 oldName = true;
+                oldPath = record.path;
                 break;
             case FILE_ACTION_RENAMED_NEW_NAME:
                 TakeAddition(record.path, L"watch_monitor3|filepath=", out);

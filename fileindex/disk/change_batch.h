@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ChangeLists {
     std::vector<std::wstring> added;
     std::vector<std::wstring> removed;
     std::vector<std::wstring> modified;
+    // Renames whose old and new name came in the same batch, old first.
+    std::vector<std::pair<std::wstring, std::wstring>> renamed;
 };
 
 constexpr size_t kChangeBufferSize = 4096;

@@ -6,6 +6,7 @@
 #include "catalog/sysinfo/system.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/disk/excluded_folders.h"
+#include "fileindex/keyword_picks.h"
 #include "infra/diag_log.h"
 #include "report/index_reports.h"
 
@@ -204,6 +205,7 @@ int CChangeMonitor::CollectChanges(std::deque<std::wstring>& newPaths, std::vect
     newPaths.insert(newPaths.begin(), lists.added.begin(), lists.added.end());
     removed.insert(removed.end(), lists.removed.begin(), lists.removed.end());
     changed.insert(changed.end(), lists.modified.begin(), lists.modified.end());
+    for (const auto& [from, to] : lists.renamed) KeywordPicks::Instance().Renamed(from, to);
     return 0;
 }
 

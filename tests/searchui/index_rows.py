@@ -3,6 +3,7 @@
 
   index_rows.py add <db> <path>...    store the paths (folded), best first
   index_rows.py priority <db> <path>  print the stored priority of a path
+  index_rows.py use <db> <count> <path>...  the paths were opened <count> times
 """
 import sqlite3
 import sys
@@ -36,6 +37,11 @@ def main() -> None:
             name = p.rsplit("\\", 1)[-1]
             con.execute("insert into fileindex0 values(?,?,?,?,0);",
                         (elf_hash(p.encode("utf-8")), name, p, 100000 - rank))
+        con.commit()
+    elif action == "use":
+        for path in sys.argv[4:]:
+            con.execute("update fileindex0 set priority = priority + ? where fullpath=?;",
+                        (int(sys.argv[3]) << 32, fold(path)))
         con.commit()
     elif action == "priority":
         p = fold(sys.argv[3])

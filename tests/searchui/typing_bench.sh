@@ -7,23 +7,27 @@
 # with it on; then, with "fuzzy_search" on as well, keywords of several words
 # in any order, initials of the names' words and keywords with one slip.
 # Prints the median, the 95th percentile and the maximum per category and
-# kind of keyword.
-#   tests/searchui/typing_bench.sh <build folder> [rows] [loading] [files]
+# kind of keyword. Keywords with filter words ("ext:", "*.", a folder with
+# its backslash) are typed last, with both settings on.
+#   tests/searchui/typing_bench.sh <build folder> [rows] [loading] [files] [picks]
 # With "loading" the typing starts as soon as the window is up, while the
 # names are still being read into memory; the log's load records show when
 # each category was complete. With "files" every row's file exists (empty),
 # so that rows pass the existence check and the list fills and paints as on
 # a user's disk; without it every row is dropped as gone and each keystroke
-# shows the not-found row.
+# shows the not-found row. With "picks" each category has 2,000 picks
+# learned, for keywords that the typed ones begin.
 set -u
 build=$(cd "$1" && pwd)
 rows=${2:-200000}
 during_load=
 with_files=
+with_picks=
 for option in "${@:3}"; do
   case "$option" in
   loading) during_load=loading ;;
   files) with_files=files ;;
+  picks) with_picks=picks ;;
   *) echo "unknown option $option" >&2; exit 2 ;;
   esac
 done
@@ -45,6 +49,21 @@ files=${with_files:+$WINEPREFIX/drive_c}
 rm -rf "$WINEPREFIX/drive_c/users/bench"
 python3 "$here/make_big_index.py" "$data/document_diagnose.index" "$rows" doc chinese $files
 python3 "$here/make_big_index.py" "$data/software_diagnose.index" "$rows" exe chinese $files
+# The picks file of a category as the program writes it: 2,000 keywords
+# that begin with the benchmark's words, each with an entry of its own.
+write_picks() {  # category
+  python3 - "$data/$1_picks.dat" <<'PY'
+import sys
+words = "report data music photo setup player backup travel baogao sj rd mp ext:doc ext:pdf music\\ photo\\".split()
+lines = "".join(f"{words[i % len(words)]}{i}\tc:\\users\\bench\\picked\\p{i}.doc\n" for i in range(2000))
+body = ("quendo picks 1\n" + lines).encode("utf-8")
+h = 2166136261
+for b in body:
+    h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+open(sys.argv[1], "wb").write(body + f"end 2000 {h:08x}\n".encode())
+PY
+}
+if [ -n "$with_picks" ]; then write_picks document; write_picks software; fi
 write_ini() {  # category pinyin_search [fuzzy_search]
   printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nfuzzy_search=%s\r\nlast_scan_timestamp=%s\r\n' \
     "$1" "$2" "${3:-0}" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
@@ -73,6 +92,9 @@ pinyin_words="baogao sj yinyue zhaopian xiangmu yinyuehu hetong lvyou"
 several_words="data+report music+2024 plan+budget budget+report tool+game photo+album"
 initials_words="rd mp2 bp pe1 sd3 tg rd1d vp"
 slip_words="reprot buget musci plyer travle setpu invioce archiev"
+# Filter words: extensions (one the rows have, one they have not), a
+# folder with its backslash, with and without a word for the names.
+filter_words="ext:doc;exe+report *.doc;exe+data music\\+plan photo\\album ext:pdf+data"
 # With each whole keyword in the box the list's paint is timed from outside:
 # three repaints of the pop-up, each waited for (winctl paint).
 paints=$state/paints-$$
@@ -112,6 +134,7 @@ phase doc_initials "$initials_words"
 phase doc_slip "$slip_words"
 phase doc_pinyin2 "$pinyin_words"
 phase doc_literal2 "$literal_words"
+phase doc_filters "$filter_words"
 category_button 475
 write_ini software 0
 phase sw_before "$literal_words"
@@ -124,6 +147,7 @@ phase sw_initials "$initials_words"
 phase sw_slip "$slip_words"
 phase sw_pinyin2 "$pinyin_words"
 phase sw_literal2 "$literal_words"
+phase sw_filters "$filter_words"
 
 # Durations of OnEditings, with "refill" of OnEditings less its search, with
 # "search" of the search alone.
@@ -159,7 +183,7 @@ by_length() {  # label "first last" category
       print line
     }'
 }
-echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}${with_files:+ (the file of every row exists)}"
+echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}${with_files:+ (the file of every row exists)}${with_picks:+ (2,000 picks learned per category)}"
 # When each category's names were complete, against the first and last search.
 log | awk '/^log=begin OnEditings / && !f { split($0, a, "timestamp="); f = a[2] }
   /^log=end OnEditings / { split($0, a, "timestamp="); l = a[2] }
@@ -181,7 +205,7 @@ figures "software literal, search only, pinyin off" "$sw_before" software search
 figures "software literal, search only, pinyin on " "$sw_literal" software search
 for c in document software; do
   p=doc; [ "$c" = software ] && p=sw
-  eval "w=\$${p}_literal2 s=\$${p}_words i=\$${p}_initials l=\$${p}_slip y=\$${p}_pinyin2"
+  eval "w=\$${p}_literal2 s=\$${p}_words i=\$${p}_initials l=\$${p}_slip y=\$${p}_pinyin2 x=\$${p}_filters"
   figures "$c, fuzzy on: one word         " "$w" "$c" all
   figures "$c, fuzzy on: several words   " "$s" "$c" all
   figures "$c, fuzzy on: initials        " "$i" "$c" all
@@ -189,6 +213,8 @@ for c in document software; do
   figures "$c, fuzzy on: pinyin          " "$y" "$c" all
   figures "$c, fuzzy on: initials, search only" "$i" "$c" search
   figures "$c, fuzzy on: one slip, search only" "$l" "$c" search
+  figures "$c, fuzzy on: filter words    " "$x" "$c" all
+  figures "$c, fuzzy on: filter words, search only" "$x" "$c" search
 done
 # The paint that follows a keystroke's refill, from the repaints above.
 for c in doc sw; do

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fileindex/file_index.h"
 #include "fileindex/store/index_database.h"
 #include "fileindex/index_search.h"
+#include "fileindex/keyword_picks.h"
 #include "fileindex/names/fuzzy_keyword.h"
 #include "infra/data_folder.h"
 #include "tools/bench/remove_tree.h"
@@ -281,6 +283,47 @@ double PlainTextBytesPerRow(CFileIndex& index) {
     return rows ? static_cast<double>(bytes) / rows : 0.0;
 }
 
+// Keywords with filter words, each alone as SearchCategory answers it.
+void FilterFigures(size_t rows, int runs) {
+    const wchar_t* const keywords[] = {L"ext:pdf 报告", L"*.txt report",  L"ext:chm",      L"ext:doc;xls 会议",
+                                       L"工作\\报告",  L"documents\\ 计划", L"c:\\src\\ ext:pdf", L"d:\\"};
+    const wchar_t* const shapes[] = {L"extension and a word",     L"*.ext and a word", L"an extension alone",
+                                     L"two extensions and a word", L"folder\\name",  L"path and a word",
+                                     L"path and extension",       L"a drive without rows"};
+    std::printf("SearchCategory on document (%zu rows) with filter words, %d runs each:\n", rows, runs);
+    for (size_t i = 0; i < std::size(keywords); ++i) {
+        Latency l = Measure(keywords[i], L"document", runs);
+        std::printf("  %-26ls %-22s median %7.2f ms   p95 %7.2f ms\n", shapes[i], WideToUtf8(keywords[i]).c_str(),
+                    l.median, l.p95);
+    }
+}
+
+// The keywords of the figures above again, with 2,000 picks learned in
+// each searched category: each keyword begins learned ones, and the entry
+// picked is not among its rows (its file is tried).
+void PickFigures(size_t rows, int runs, const wchar_t* const (&keywords)[6], const wchar_t* const (&shapes)[6]) {
+    KeywordPicks& picks = KeywordPicks::Instance();
+    Clock::time_point start = Clock::now();
+    for (const wchar_t* category : {L"document", L"picture"}) {
+        for (size_t i = 0; i < KeywordPicks::kMostPerCategory; ++i) {
+            picks.Learn(category, std::wstring(keywords[i % 6]) + std::to_wstring(i),
+                        L"c:\\users\\zhang\\documents\\picked" + std::to_wstring(i) + L".doc");
+        }
+    }
+    std::printf("learning 2 x %zu picks: %.1f ms each (the file rewritten every time)\n",
+                KeywordPicks::kMostPerCategory, Seconds(start) * 1000.0 / (2 * KeywordPicks::kMostPerCategory));
+    for (const wchar_t* category : {L"document", L"picture"}) {
+        std::printf("SearchCategory on %ls (%zu rows) with %zu picks learned, %d runs each:\n", category, rows,
+                    picks.size(category), runs);
+        for (size_t i = 0; i < 6; ++i) {
+            Latency l = Measure(keywords[i], category, runs);
+            std::printf("  %-24ls %-8s median %7.2f ms   p95 %7.2f ms\n", shapes[i],
+                        WideToUtf8(keywords[i]).c_str(), l.median, l.p95);
+        }
+    }
+    picks.ClearAll();
+}
+
 void SearchBenchmark(size_t rows) {
     ExistenceCheckCost();
     BenchFolder folder(L"search");
@@ -322,6 +365,8 @@ void SearchBenchmark(size_t rows) {
         }
     }
     for (const wchar_t* category : {L"document", L"picture"}) ForgivingFigures(category, rows);
+    FilterFigures(rows, runs);
+    PickFigures(rows, runs, keywords, shapes);
     std::printf("for comparison, the five LIKE queries on the tables (document, 5 runs, median):\n");
     for (size_t i = 0; i < 6; ++i) {
         std::vector<double> times;

@@ -16,6 +16,7 @@
 namespace {
 
 using Paths = std::vector<std::wstring>;
+using Renames = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // Builds a batch of FILE_NOTIFY_INFORMATION records at 4-byte boundaries.
 class Batch {
@@ -70,6 +71,7 @@ TEST(ChangeBatch, ActionsGoToTheirListsWithTheRootInFront) {
     EXPECT_EQ(lists.added, (Paths{L"D:\\new", L"D:\\new\\report.txt", L"D:\\a\\y.doc", L"D:\\lonely.doc"}));
     EXPECT_EQ(lists.removed, (Paths{L"D:\\old.doc", L"D:\\a\\x.doc"}));
     EXPECT_EQ(lists.modified, (Paths{L"D:\\hidden.doc"}));
+    EXPECT_EQ(lists.renamed, (Renames{{L"D:\\a\\x.doc", L"D:\\a\\y.doc"}}));
     EXPECT_FALSE(pending);
     std::string text = ReadFileBytes(log);
     EXPECT_NE(text.find("log=watch_monitor1|filepath=D:\\new\\report.txt|"), std::string::npos) << text;
@@ -104,6 +106,7 @@ TEST(ChangeBatch, RenameSplitAcrossTwoBatchesIsCompletedByTheNext) {
     ChangeLists d = Parse(brief, L"C:\\", pending);
     EXPECT_EQ(d.added, Paths{L"C:\\v.doc"});
     EXPECT_EQ(d.removed, (Paths{L"C:\\t.doc", L"C:\\u.doc"}));
+    EXPECT_EQ(d.renamed, (Renames{{L"C:\\u.doc", L"C:\\v.doc"}}));
 
     // Deleted and made again (an editor's save): only the last record counts.
     Batch saved;
@@ -119,6 +122,7 @@ TEST(ChangeBatch, RenameSplitAcrossTwoBatchesIsCompletedByTheNext) {
     ChangeLists c = Parse(odd, L"C:\\", pending);
     EXPECT_EQ(c.removed, (Paths{L"C:\\p.doc", L"C:\\q.doc"}));
     EXPECT_TRUE(c.added.empty());
+    EXPECT_TRUE(c.renamed.empty());
 }
 
 TEST(ChangeBatch, HostileBatchesStopWithoutReadingOutside) {

@@ -1,5 +1,7 @@
 #include "fileindex/file_index.h"
 
+#include <windows.h>
+
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/disk/change_monitor.h"
@@ -41,8 +43,13 @@ void CFileIndex::OpenDatabases(NameLoading loading) {
     std::map<std::wstring, sqlite3*> databases, windowDatabases;
     std::map<sqlite3*, std::unique_ptr<NameTable>> names;
     for (const wchar_t* category : kFileCategories) {
-        sqlite3* db = OpenCategoryDatabase(category);
-        if (AnswersDamaged(db)) Remake(category, db, sqlite3_errmsg(db));
+        bool tablesComplete = false;
+        sqlite3* db = OpenCategoryDatabase(category, &tablesComplete);
+        if (AnswersDamaged(db)) {
+            Remake(category, db, {sqlite3_errmsg(db)});
+        } else if (db && !tablesComplete) {
+            Remake(category, db, {"a table is missing"});
+        }
         databases[category] = db;
         windowDatabases[category] = OpenCategoryConnection(category);
         if (db) {
@@ -84,45 +91,78 @@ void CFileIndex::CloseDatabases() {
 }
 
 void CFileIndex::NoteDamaged(sqlite3* db, int rc) {
+    bool noted = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         for (const auto* map : {&databases_, &windowDatabases_}) {
             for (const auto& [category, connection] : *map) {
-                if (connection == db && !givenUp_.count(category)) damaged_.emplace(category, sqlite3_errstr(rc));
+                if (connection == db && !givenUp_.count(category))
+                    noted = damaged_.emplace(category, sqlite3_errstr(rc)).second || noted;
             }
         }
     }
-    WakeWorker();  // the worker remakes the file between passes
+    if (noted) WakeWorker();  // the worker remakes the file between passes
 }
 
+// A category given up is tried again only once its pause is over: every
+// pass would otherwise meet the same damage.
 void CFileIndex::RemakeDamaged() {
-    std::map<std::wstring, std::string> damaged;
+    std::map<std::wstring, Repair> due;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        damaged.swap(damaged_);
+        for (auto& [category, answer] : damaged_) due[category].answer = std::move(answer);
+        damaged_.clear();
+        const uint32_t now = ::GetTickCount();
+        for (const auto& [category, repair] : givenUp_) {
+            if (now - repair.tried >= repairPauseMs_) due[category] = repair;
+        }
     }
-    for (const auto& [category, answer] : damaged) {
+    for (const auto& [category, repair] : due) {
         sqlite3* db = Database(category);
-        Remake(category, db, answer);
+        Remake(category, db, repair);
         if (NameTable* names = Names(db)) names->Load(db);
     }
 }
 
-// One record says what happened; the file's rows come back with the scan
-// that the remade database asks for.
-void CFileIndex::Remake(const std::wstring& category, sqlite3* db, const std::string& answer) {
-    bool remade = RemakeDamagedDatabase(db, category);
-    std::wstring record = L"file index|" + category + L" database damaged (" + Utf8ToWide(answer) + L"), kept as " +
-                          DamagedCopyPath(category);
-    if (remade) {
-        rescan_ = true;
-        DiagLog(record + L", created anew, its files are indexed again");
-    } else {
-        DiagLog(record + L", could not be created anew: left as it is for this run");
-    }
+bool CFileIndex::AwaitsRepair(const std::wstring& category) const {
     std::lock_guard<std::mutex> hold(lock_);
-    damaged_.erase(category);
-    if (!remade) givenUp_.insert(category);
+    return givenUp_.count(category) != 0;
+}
+
+std::vector<std::wstring> CFileIndex::TakeRescanRequest() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<std::wstring> categories(rescan_.begin(), rescan_.end());
+    rescan_.clear();
+    return categories;
+}
+
+// One record says what happened; the file's rows come back with the scan
+// that the remade database asks for. The damaged copy is made once: a later
+// try copies it only when it was not kept.
+void CFileIndex::Remake(const std::wstring& category, sqlite3* db, const Repair& repair) {
+    RepairOutcome outcome = RemakeDamagedDatabase(db, category, !repair.kept);
+    const bool kept = repair.kept || outcome.kept;
+    std::wstring record = L"file index|" + category + L" database damaged (" + Utf8ToWide(repair.answer) + L"), ";
+    if (repair.kept) {
+        record += L"kept before as " + DamagedCopyPath(category);
+    } else if (outcome.kept) {
+        record += L"kept as " + DamagedCopyPath(category);
+    } else {
+        record += L"could not be kept (error " + std::to_wstring(outcome.copyError) + L")";
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        damaged_.erase(category);
+        if (outcome.remade) {
+            givenUp_.erase(category);
+            rescan_.insert(category);
+        } else {
+            givenUp_[category] = {repair.answer, ::GetTickCount(), kept};
+        }
+    }
+    DiagLog(record + (outcome.remade ? L", created anew, its files are indexed again"
+                                     : L", could not be created anew: tried again in " +
+                                           std::to_wstring(repairPauseMs_ / 1000) + L" s"));
 }
 
 sqlite3* CFileIndex::Database(const std::wstring& category) const {

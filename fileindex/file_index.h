@@ -86,15 +86,23 @@ public:
     // was opened), or null for any other connection.
     NameTable* Names(sqlite3* db) const;
     // A statement on one of the connections answered that its file is
-    // damaged (any thread); the first answer per category is kept.
+    // damaged (any thread); the first answer per category is kept, and only
+    // that one wakes the worker.
     void NoteDamaged(sqlite3* db, int rc);
     // Worker, between passes: each category whose file answered so is made
     // anew (the damaged file kept beside it) and its names emptied. Opening
-    // does the same for a file that is damaged already.
+    // does the same for a file that is damaged already or lacks a table. A
+    // category that could not be made anew waits kRepairPauseMs for its next
+    // try, and its damage is not noted meanwhile.
     void RemakeDamaged();
-    // True once after a category was made anew: its files are to be indexed
-    // again now, not at the next scan interval.
-    bool TakeRescanRequest() { return rescan_.exchange(false); }
+    // True while the category's file waits for the next try of its repair:
+    // writes to it would only meet the damage again.
+    bool AwaitsRepair(const std::wstring& category) const;
+    // The categories made anew since the last call, each once: their files
+    // are to be indexed again now, not at the next scan interval.
+    std::vector<std::wstring> TakeRescanRequest();
+    static constexpr uint32_t kRepairPauseMs = 5 * 60 * 1000;
+    void SetRepairPauseForTesting(uint32_t ms) { repairPauseMs_ = ms; }
     // Grows by one for every row insertion.
     int32_t& insertedCounter() { return inserted_; }
 
@@ -112,7 +120,14 @@ public:
     int FolderBonus(const std::wstring& path) const;
 
 private:
-    void Remake(const std::wstring& category, sqlite3* db, const std::string& answer);
+    // A repair not done yet: the damage it answers, the tick count of its
+    // last try, and whether the damaged copy was kept already.
+    struct Repair {
+        std::string answer;
+        uint32_t tried = 0;
+        bool kept = false;
+    };
+    void Remake(const std::wstring& category, sqlite3* db, const Repair& repair);
     bool IsExcludedSoftware(const std::wstring& path, const std::wstring& baseName) const;
     bool PassesWindowsFolderRule(const std::wstring& path) const;
     static void PostShortcut(const std::wstring& path);
@@ -128,7 +143,7 @@ private:
 
     int32_t inserted_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> rescan_{false};
+    uint32_t repairPauseMs_ = kRepairPauseMs;
 
     // Shared by the names of every category; they outlive the names.
     std::unique_ptr<RowScreens> screens_;
@@ -137,9 +152,11 @@ private:
     std::map<std::wstring, sqlite3*> windowDatabases_;
     std::map<sqlite3*, std::unique_ptr<NameTable>> names_;
     // Categories whose file answered that it is damaged, with that answer;
-    // those that could not be made anew are not tried again in this run.
+    // those that could not be made anew wait for their next try; those made
+    // anew wait for their scan.
     std::map<std::wstring, std::string> damaged_;
-    std::set<std::wstring> givenUp_;
+    std::map<std::wstring, Repair> givenUp_;
+    std::set<std::wstring> rescan_;
     std::vector<std::wstring> recentFolders_;
     std::vector<std::wstring> hotFolders_;
 };

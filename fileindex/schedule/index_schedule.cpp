@@ -21,7 +21,6 @@
 #include "fileindex/file_index.h"
 #include "fileindex/store/compaction.h"
 #include "fileindex/store/index_database.h"
-#include "fileindex/store/kept_raises.h"
 #include "fileindex/index_search.h"
 #include "fileindex/schedule/exclusion_pass.h"
 #include "fileindex/schedule/pass_store.h"
@@ -94,6 +93,9 @@ struct Schedule {
     std::map<std::wstring, Retry, std::less<>> retries;
     // The monitor lost changes of a volume: it is scanned again.
     bool rescan = false;
+    // The categories the scan being catalogued stores: those made anew
+    // alone, when nothing else asked for the scan; empty for all.
+    CategorySet scanOnly;
     uint32_t totalMs = 0;  // never reset while the program runs
     clock_t lastHotRefresh = clock();
     // Told when a scan begins, so that its progress is watched only then.
@@ -363,6 +365,7 @@ void ResetScheduleForTesting() {
     s.lastSweeps.clear();
     s.retries.clear();
     s.rescan = false;
+    s.scanOnly.clear();
 }
 
 int ScanIfDue() {
@@ -374,12 +377,22 @@ int ScanIfDue() {
     }
     int64_t now = _time64(nullptr);
     bool lost = s.rescan && now - s.lastScan >= kLeastSecondsBetweenRescans;
-    // A category made anew is indexed again at once.
-    bool requested = CFileIndex::Instance().TakeRescanRequest();
-    if (now - s.lastScan < s.interval && !lost && !requested) return -1;
-    s.rescan = false;
-    // A scan that fails is not tried again before the next start.
-    s.lastScan = now;
+    // A category made anew is indexed again at once, and alone: the others
+    // keep their rows, and their scan comes at its time.
+    std::vector<std::wstring> requested = CFileIndex::Instance().TakeRescanRequest();
+    bool due = now - s.lastScan >= s.interval || lost;
+    if (!due && requested.empty()) return -1;
+    s.scanOnly.clear();
+    if (!due) {
+        s.scanOnly.insert(requested.begin(), requested.end());
+        std::wstring which;
+        for (const std::wstring& category : requested) which += (which.empty() ? L"" : L", ") + category;
+        DiagLog(L"file index|scan for the categories made anew alone: " + which);
+    } else {
+        s.rescan = false;
+        // A scan that fails is not tried again before the next start.
+        s.lastScan = now;
+    }
     s.scanning = true;
     if (HWND watcher = s.scanWatcher.load()) ::PostMessageW(watcher, s.scanMessage.load(), 0, 0);
     ScanDump().send(L"type=scandisk|begin scan disk");
@@ -388,7 +401,7 @@ int ScanIfDue() {
         [](std::wstring_view name) { return CFileIndex::Instance().HasIndexedExtension(name); });
     ScanVolumes();
     ScanDump().send(L"type=scandisk|end scan disk");
-    s.scanStamp = now;
+    if (s.scanOnly.empty()) s.scanStamp = now;
     CFileIndex::Instance().insertedCounter() = 0;
     s.accepted = 0;
     return 0;
@@ -429,7 +442,7 @@ int ClassifyAndStore() {
     PassStore store;
     try {
         if (scanning) {
-            ScanCatalog catalog(index, pending, store, {s.accepted, s.scanClassified, s.scanTotal});
+            ScanCatalog catalog(index, pending, store, {s.accepted, s.scanClassified, s.scanTotal}, s.scanOnly);
             catalog.Run();
             for (const std::wstring& category : catalog.failed()) Keep(category, pending[category]);
         } else {
@@ -458,7 +471,7 @@ DWORD PassWaitMs(DWORD longestWaitMs) {
     const Schedule& s = State();
     PassDuties duties;
     duties.workLeft = WalkerHasWork() || !s.newPaths.empty() || !s.retained.empty() || !s.removals.empty() ||
-                      !s.changes.empty() || !s.sweeps.empty() || KeptRaises::Instance().size() > 0;
+                      !s.changes.empty() || !s.sweeps.empty() || KeptRaisesToWrite();
     const int64_t now = _time64(nullptr);
     duties.scanDueInSeconds = s.lastScan + s.interval - now;
     if (s.rescan)

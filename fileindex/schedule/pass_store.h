@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,11 @@ struct PassStore {
 // The order in which a pass stores its categories.
 extern const wchar_t* const kStoreOrder[6];
 
+// Categories a scan is limited to; empty for all of them.
+using CategorySet = std::set<std::wstring, std::less<>>;
+
 // Classifies a folded path and adds it to its category's list: the entry of
-// that list, or null when the path is not indexed.
+// that list, or null when the path is not indexed (or, with `only` not
+// empty, not of one of those categories).
 PendingLists::value_type* TakePath(CFileIndex& index, std::wstring_view path, bool scanning, bool hidden,
-                                   PendingLists& pending);
+                                   PendingLists& pending, const CategorySet& only = {});

@@ -26,12 +26,14 @@ std::map<std::wstring, std::atomic<size_t>, std::less<>> FirstPartRows() {
 
 }  // namespace
 
-ScanCatalog::ScanCatalog(CFileIndex& index, PendingLists& pending, PassStore& store, Progress progress)
+ScanCatalog::ScanCatalog(CFileIndex& index, PendingLists& pending, PassStore& store, Progress progress,
+                         const CategorySet& only)
     : partRows_(FirstPartRows()),
       index_(index),
       pending_(pending),
       store_(store),
       progress_(progress),
+      only_(only),
       storer_([this](ScanPart& part) { StorePart(part); },
               [this](const std::wstring& category) { return index_.Names(index_.Database(category)); }) {}
 
@@ -65,7 +67,7 @@ void ScanCatalog::Classify() {
         bool hidden = false;
         std::wstring_view path = ScannedFilePath(i, hidden);
         if (path.empty()) continue;
-        auto* list = TakePath(index_, path, true, hidden, pending_);
+        auto* list = TakePath(index_, path, true, hidden, pending_, only_);
         if (!list) continue;
         progress_.accepted.fetch_add(1, std::memory_order_relaxed);
         if (list->second.rows.size() >= PartRows(list->first)) Send(list->first, list->second, false);

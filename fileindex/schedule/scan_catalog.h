@@ -28,7 +28,9 @@ public:
         std::atomic<size_t>& total;
     };
 
-    ScanCatalog(CFileIndex& index, PendingLists& pending, PassStore& store, Progress progress);
+    // With `only` not empty, the files of other categories are left out.
+    ScanCatalog(CFileIndex& index, PendingLists& pending, PassStore& store, Progress progress,
+                const CategorySet& only = {});
     ScanCatalog(const ScanCatalog&) = delete;
     ScanCatalog& operator=(const ScanCatalog&) = delete;
 
@@ -54,6 +56,7 @@ private:
     PendingLists& pending_;
     PassStore& store_;
     Progress progress_;
+    const CategorySet only_;
     std::map<std::wstring, RowBatch, std::less<>> returned_;
     std::set<std::wstring, std::less<>> failed_;
     size_t files_ = 0;  // classified so far, for the log

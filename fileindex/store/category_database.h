@@ -16,10 +16,12 @@ constexpr int kBusyTimeoutMs = 10000;
 // "<head><table><tail>": a statement on one of the tables.
 std::string TableSql(const char* head, int table, const char* tail);
 
-// Creates the five tables in order, up to the first that exists.
-void CreateIndexTables(sqlite3* db);
-// Opens the file and creates its tables when they are missing.
-sqlite3* OpenCategoryDatabase(const std::wstring& category);
+// Creates each of the five tables that the file lacks; true when it has all
+// five afterwards.
+bool CreateIndexTables(sqlite3* db);
+// Opens the file and creates its tables when they are missing; with
+// `tablesComplete`, whether it has all five now.
+sqlite3* OpenCategoryDatabase(const std::wstring& category, bool* tablesComplete = nullptr);
 // Another connection to the same file, for a second thread.
 sqlite3* OpenCategoryConnection(const std::wstring& category);
 // Tests put a file layer of their own (registered over the default one)

@@ -2,28 +2,18 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "fileindex/store/category_database.h"
 #include "fileindex/store/sql_statement.h"
+#include "infra/win/file_replace.h"
 
 namespace {
 
-// The connections keep the file open; it is read beside them.
-bool CopyOpenFile(const std::wstring& from, const std::wstring& to) {
-    HANDLE in = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return false;
-    HANDLE out = ::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = out != INVALID_HANDLE_VALUE;
-    std::vector<char> buffer(1 << 16);
-    DWORD got = 0, wrote = 0;
-    while (ok && ::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
-        ok = ::WriteFile(out, buffer.data(), got, &wrote, nullptr) && wrote == got;
+// Each table is empty by now: reading it costs nothing.
+bool AllTablesRead(sqlite3* db) {
+    for (int t = 0; t < kIndexTables; ++t) {
+        if (ExecuteSql(db, TableSql("select count(*) from fileindex", t, ";").c_str()) != SQLITE_OK) return false;
     }
-    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
-    ::CloseHandle(in);
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -35,14 +25,18 @@ bool AnswersDamaged(sqlite3* db) {
 std::wstring DamagedCopyPath(const std::wstring& category) { return CategoryDatabasePath(category) + L".damaged"; }
 
 // SQLite's reset empties a file however badly it is damaged, on the open
-// connection: the window thread's connection to the file stays valid.
-bool RemakeDamagedDatabase(sqlite3* db, const std::wstring& category) {
-    if (!db) return false;
-    CopyOpenFile(CategoryDatabasePath(category), DamagedCopyPath(category));
+// connection: the window thread's connection to the file stays valid. The
+// connections keep the file open while it is copied.
+RepairOutcome RemakeDamagedDatabase(sqlite3* db, const std::wstring& category, bool keepCopy) {
+    RepairOutcome outcome;
+    if (!db) return outcome;
+    if (keepCopy) {
+        outcome.kept = CopyFileWhole(CategoryDatabasePath(category), DamagedCopyPath(category)) == 0;
+        if (!outcome.kept) outcome.copyError = ::GetLastError();
+    }
     sqlite3_db_config(db, SQLITE_DBCONFIG_RESET_DATABASE, 1, nullptr);
     int rc = ExecuteSql(db, "vacuum;");
     sqlite3_db_config(db, SQLITE_DBCONFIG_RESET_DATABASE, 0, nullptr);
-    if (rc != SQLITE_OK) return false;
-    CreateIndexTables(db);
-    return !AnswersDamaged(db) && ExecuteSql(db, "select count(*) from fileindex0;") == SQLITE_OK;
+    outcome.remade = rc == SQLITE_OK && CreateIndexTables(db) && !AnswersDamaged(db) && AllTablesRead(db);
+    return outcome;
 }

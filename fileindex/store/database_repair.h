@@ -6,13 +6,22 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 // Reads the file's schema: true when the answer says the file is damaged.
 bool AnswersDamaged(sqlite3* db);
 // "<category>_diagnose.index.damaged" beside the database.
 std::wstring DamagedCopyPath(const std::wstring& category);
-// Keeps the file's bytes as the damaged copy (an older one is replaced),
-// then empties the database and creates its tables. False when the database
-// could not be made anew.
-bool RemakeDamagedDatabase(sqlite3* db, const std::wstring& category);
+
+// What a repair did; each part that did not happen is tried again by the
+// next repair.
+struct RepairOutcome {
+    bool kept = false;        // the damaged copy holds the file's bytes
+    uint32_t copyError = 0;   // why it does not, when a copy was asked for
+    bool remade = false;      // emptied, and all five tables read
+};
+// With `keepCopy`, keeps the file's bytes as the damaged copy (an older copy
+// is replaced only by a whole one), then empties the database and creates
+// its tables.
+RepairOutcome RemakeDamagedDatabase(sqlite3* db, const std::wstring& category, bool keepCopy);

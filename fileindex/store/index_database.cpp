@@ -342,14 +342,14 @@ int DeleteRecord(sqlite3* db, const std::wstring& path) {
 
 namespace {
 
-// One use more for the rows of `path`, in one transaction; the names follow
+// `uses` more for the rows of `path`, in one transaction; the names follow
 // once it committed. False when the database did not take it now.
-bool WriteRaise(sqlite3* db, NameTable* names, const std::wstring& path) {
+bool WriteRaise(sqlite3* db, NameTable* names, const std::wstring& path, int uses) {
     if (ExecuteSql(db, "begin immediate transaction;") != SQLITE_OK) return false;
     std::vector<std::pair<int, int64_t>> raised;
     bool ok = ForEachRowOfPath(
         db, path, "update fileindex", " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;",
-        [](SqlStatement& s) { s.Bind(1, kOneUse); },
+        [uses](SqlStatement& s) { s.Bind(1, kOneUse * uses); },
         [&](int table, int32_t, int64_t priority) { raised.emplace_back(table, priority); });
     if (!ok || ExecuteSql(db, "commit transaction;") != SQLITE_OK) {
         ExecuteSql(db, "rollback transaction;");
@@ -372,12 +372,11 @@ int RaisePriority(const std::wstring& category, const std::wstring& path) {
     sqlite3* db = index.WindowDatabase(category);
     if (!db) return 0;  // no such category: nothing to raise
     sqlite3_busy_timeout(db, 0);
-    bool written = WriteRaise(db, index.Names(index.Database(category)), path);
+    bool written = WriteRaise(db, index.Names(index.Database(category)), path, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (!written) {
-        KeptRaises::Instance().Keep({category, path});
-        WakeWorker();
-    }
+    // An entry kept already, or a category waiting for its repair, has the
+    // worker come in its own time.
+    if (!written && KeptRaises::Instance().Keep({category, path}) && !index.AwaitsRepair(category)) WakeWorker();
     return 0;
 }
 
@@ -388,11 +387,18 @@ int WriteKeptRaises() {
     std::vector<KeptRaise> left;
     for (KeptRaise& raise : raises) {
         sqlite3* db = index.Database(raise.category);
-        if (db && !WriteRaise(db, index.Names(db), raise.path)) left.push_back(std::move(raise));
+        if (!db) continue;
+        if (index.AwaitsRepair(raise.category) || !WriteRaise(db, index.Names(db), raise.path, raise.uses))
+            left.push_back(std::move(raise));
     }
     bool all = left.empty();
     KeptRaises::Instance().PutBack(std::move(left));
     return all ? 0 : -1;
+}
+
+bool KeptRaisesToWrite() {
+    const CFileIndex& index = CFileIndex::Instance();
+    return KeptRaises::Instance().Any([&](const KeptRaise& raise) { return !index.AwaitsRepair(raise.category); });
 }
 
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path) {

@@ -75,8 +75,12 @@ int DeleteRecord(sqlite3* db, const std::wstring& path);
 // empty path.
 int RaisePriority(const std::wstring& category, const std::wstring& path);
 // On the worker: writes the raises the window kept. -1 when some are still
-// kept for a later call.
+// kept for a later call; those of a category that waits for its repair are
+// not tried before it.
 int WriteKeptRaises();
+// True when a kept raise could be written now: its category does not wait
+// for a repair.
+bool KeptRaisesToWrite();
 // The same as DeleteRecord for the hidden flag, read from the file now; -1
 // when a table did not take it.
 int RefreshHiddenFlag(sqlite3* db, const std::wstring& path);

@@ -46,6 +46,23 @@ bool WriteTemporary(const std::wstring& temporary, std::string_view bytes) {
     return WriteWhole(file.get(), bytes) && calls->flush(file.get());
 }
 
+// False when a read failed as well as when a write did.
+bool CopyTemporary(const std::wstring& from, const std::wstring& temporary) {
+    win::unique_file in(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!in) return false;
+    win::unique_file out(calls->create(temporary.c_str()));
+    if (!out) return false;
+    std::string buffer(kWriteChunk, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(in.get(), &buffer[0], static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        if (!WriteWhole(out.get(), std::string_view(buffer.data(), got))) return false;
+    }
+    return calls->flush(out.get()) != FALSE;
+}
+
 bool MoveOver(const std::wstring& from, const std::wstring& to) {
     for (int attempt = 1;; ++attempt) {
         if (calls->move(from.c_str(), to.c_str())) return true;
@@ -62,6 +79,16 @@ int ReplaceFileWhole(const std::wstring& path, std::string_view bytes) {
     const std::wstring temporary = path + kReplaceSuffix;
     if (WriteTemporary(temporary, bytes) && MoveOver(temporary, path)) return 0;
     ::DeleteFileW(temporary.c_str());
+    return -1;
+}
+
+int CopyFileWhole(const std::wstring& from, const std::wstring& to) {
+    if (from.empty() || to.empty()) return -1;
+    const std::wstring temporary = to + kReplaceSuffix;
+    if (CopyTemporary(from, temporary) && MoveOver(temporary, to)) return 0;
+    DWORD error = ::GetLastError();
+    ::DeleteFileW(temporary.c_str());
+    ::SetLastError(error);
     return -1;
 }
 

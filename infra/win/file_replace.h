@@ -14,6 +14,10 @@ constexpr wchar_t kReplaceSuffix[] = L".part";
 // and moves that file over path (replace existing, write through). 0, or -1
 // with path as it was and the temporary file removed.
 [[nodiscard]] int ReplaceFileWhole(const std::wstring& path, std::string_view bytes);
+// The same with the bytes of the file `from`, read as it is (another handle
+// may keep it open for writing) in pieces, so that a large file is never
+// held in memory. 0, or -1 with `to` as it was, the error in GetLastError.
+[[nodiscard]] int CopyFileWhole(const std::wstring& from, const std::wstring& to);
 
 // The calls that put the bytes on the disk, as the system makes them; tests
 // give their own to make the disk fail. Each answers as the system call of

@@ -47,13 +47,20 @@ check_run "$QUENDO_WINE_STATE/damage-e2e-random" "random bytes at the first star
 close
 
 # (b) The database cut to a third between two runs: the scan is not due, so
-# only the damage can have the documents indexed again.
+# only the damage can have the documents indexed again, and only they are:
+# the scan's timings name the document database alone.
 size=$(stat -c %s "$documents")
 truncate -s $((size / 3)) "$documents"
 cp "$documents" "$QUENDO_WINE_STATE/damage-e2e-cut"
 start
 wait_log 'log=&IndexFileName=' 1200 || fail "the documents were not indexed again: $(log | tail -n 3)"
 check_run "$QUENDO_WINE_STATE/damage-e2e-cut" "cut to a third between two runs"
+log | grep -qxE 'log=file index\|scan for the categories made anew alone: document\|timestamp=[0-9]+' ||
+  fail "no record of a scan for the documents alone"
+timings=$(log | grep '^log=&IndexFileName=' | sed 's/|timestamp=.*//')
+[ "$(echo "$timings" | grep -o 'IndexFileName=[a-z_]*' | sort -u)" = "IndexFileName=document" ] ||
+  fail "the scan after the repair stored other categories: $timings"
+echo "the repaired category scanned alone: $(log | grep 'made anew alone' | sed 's/^log=//; s/|timestamp=.*//'); $timings"
 close
 rm -f "$QUENDO_WINE_STATE"/damage-e2e-random "$QUENDO_WINE_STATE"/damage-e2e-cut
 [ "$(ls "$data" | grep -c '\.damaged$')" -eq 1 ] || fail "more than one damaged copy: $(ls "$data")"

@@ -1,11 +1,15 @@
 // Prints the rows of a category database whose full path contains a text:
 // "fullpath|filehide|priority" per line, UTF-8; with "--check" instead of a
-// text, what SQLite's integrity check answers. For the script tests, which
-// look at what the running program stored.
+// text, what SQLite's integrity check answers; with "--hold <seconds>", keeps
+// a read transaction open that long, as another reader of the file would
+// (no writer can commit meanwhile). For the script tests, which look at what
+// the running program stored.
 
 #include <sqlite3.h>
+#include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "catalog/sysinfo/text.h"
@@ -28,6 +32,14 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         if (rc != SQLITE_OK) std::printf("%s\n", sqlite3_errmsg(db));
         sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return 0;
+    }
+    if (needle == "--hold" && argc > 3) {
+        sqlite3_exec(db, "begin; select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
+        std::printf("held\n");
+        std::fflush(stdout);
+        ::Sleep(static_cast<DWORD>(_wtoi(argv[3])) * 1000);
         sqlite3_close(db);
         return 0;
     }

@@ -9,6 +9,10 @@
 # window and a message loop, what Wine itself costs an idle process; with
 # "floor-edit" that window holds a focused edit, whose caret blinks as the
 # search box's does. IDLE_BENCH_THREADS=1 adds a line per thread that ran.
+# IDLE_BENCH_GIVEN_UP=1 measures the program with its document database
+# given up: the file's id indexes are damaged and another reader holds it for
+# the whole run, so that the repair cannot empty it; a result opened before
+# the minutes measured leaves a raise that the database cannot take.
 #   tests/searchui/idle_bench.sh <build folder> [seconds per phase] [settle seconds] [quendo|floor|floor-edit]
 set -u
 build=$(cd "$1" && pwd)
@@ -35,7 +39,31 @@ data="$WINEPREFIX/drive_c/users/$(whoami)/quendo"
 mkdir -p "$install"
 cp -r "$bin"/{quendo.exe,runas.exe,nicsnap.dll,sealkit.dll,skin,idle_window.exe} "$install/"
 rm -rf "$data" && mkdir -p "$data"
-python3 "$here/make_big_index.py" "$data/document_diagnose.index" 2000 doc chinese
+given_up=${IDLE_BENCH_GIVEN_UP:-0}
+if [ "$given_up" = 1 ]; then
+  python3 "$here/make_big_index.py" "$data/document_diagnose.index" 2000 doc chinese "$WINEPREFIX/drive_c"
+  keyword=$(python3 - "$data/document_diagnose.index" <<'EOF'
+import sqlite3, sys
+con = sqlite3.connect(sys.argv[1])
+size = con.execute("pragma page_size").fetchone()[0]
+roots = [r[0] for r in con.execute("select rootpage from sqlite_master where name like 'sqlite_autoindex_%'")]
+name = con.execute("select filename from fileindex0 where id=1").fetchone()[0]
+con.close()
+with open(sys.argv[1], "r+b") as f:
+    for root in roots:
+        f.seek((root - 1) * size)
+        f.write(b"\xff" * size)
+print(name.rsplit(".", 1)[0])
+EOF
+)
+  "$WINE64" "$bin/index_probe.exe" "C:\\users\\$(whoami)\\quendo\\document_diagnose.index" --hold 100000 \
+    >/dev/null 2>&1 &
+  holder=$!
+  sleep 3
+  export QUENDO_LAUNCH_TRACE="C:\\$dir\\launch.txt"
+else
+  python3 "$here/make_big_index.py" "$data/document_diagnose.index" 2000 doc chinese
+fi
 # No full scan is due, so the minute measured is the program at rest.
 printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\nlast_scan_timestamp=%s\r\n' "$(date +%s)" \
   | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
@@ -44,6 +72,21 @@ printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\nlast
 pid=$!
 winctl find "$title" 60000 || { echo "no window"; kill "$pid"; exit 1; }
 sleep "$settle"
+if [ "$given_up" = 1 ]; then
+  [ "$(winctl visible "$title")" = 1 ] || winctl post "$title" 0x312 0 0x00580001
+  sleep 1
+  winctl settext "$title" 1010 "$keyword"
+  sleep 2
+  win=$(xdotool search --name '^quendo$' | head -n1)
+  timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool key Return
+  for _ in $(seq 300); do
+    grep -aq 'document database damaged.*could not be created anew' "$data/quendo.diagnose" && break
+    sleep 0.1
+  done
+  grep -a 'document database damaged' "$data/quendo.diagnose" | tr -d '\r' | sed 's/|timestamp=.*//' | head -n 2
+  grep -aq 'could not be created anew' "$data/quendo.diagnose" || echo "the document database was not given up"
+fi
 # This prefix's server (other builds run servers of their own).
 server=
 for p in $(pgrep wineserver); do grep -qxz "WINEPREFIX=$WINEPREFIX" "/proc/$p/environ" 2>/dev/null && server=$p; done
@@ -90,4 +133,5 @@ sleep 2
 measure "hidden     "
 winctl close "$title"
 wait "$pid"
+[ "$given_up" = 1 ] && kill "$holder" 2>/dev/null
 rm -rf "$install"

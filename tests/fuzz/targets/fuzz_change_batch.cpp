@@ -3,6 +3,7 @@
 // its batch, every path is under the watched root, and no path ends both
 // added and removed.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@ namespace {
 void CheckLists(const ChangeLists& lists, const std::wstring& root) {
     for (const auto* list : {&lists.added, &lists.removed, &lists.modified}) {
         for (const std::wstring& path : *list) Check(path.compare(0, root.size(), root) == 0);
+    }
+    for (const auto& [from, to] : lists.renamed) {
+        Check(from.compare(0, root.size(), root) == 0 && to.compare(0, root.size(), root) == 0);
+        // Both names of a rename are in the lists as a removal and an addition.
+        Check(std::find(lists.added.begin(), lists.added.end(), to) != lists.added.end() ||
+              std::find(lists.removed.begin(), lists.removed.end(), to) != lists.removed.end());
     }
     for (const std::wstring& path : lists.added) {
         for (const std::wstring& gone : lists.removed) Check(path != gone);

@@ -73,20 +73,25 @@ void AddForgivingRelations(const SoftwareRanking& ranking, const std::wstring& k
 }
 
 // Highest score first; at equal scores the better grade, and within a grade
-// the pair inserted last. A path comes once, with its best place.
+// the pair inserted last; what only a 模糊音 pair spells after all the rest.
+// A path comes once, with its best place.
 void AppendGraded(const SoftwareRanking& ranking, GradedScores& graded, std::vector<SoftwareHit>& hits) {
     std::unordered_set<int32_t> seen;
     std::array<ScoreMap::reverse_iterator, std::tuple_size<GradedScores>::value> next;
     for (size_t g = 0; g < graded.size(); ++g) next[g] = graded[g].rbegin();
-    for (;;) {
-        size_t best = graded.size();
-        for (size_t g = 0; g < graded.size(); ++g) {
-            if (next[g] != graded[g].rend() && (best == graded.size() || next[g]->first > next[best]->first)) best = g;
+    const size_t pair = static_cast<size_t>(MatchGrade::kPinyinPair);
+    for (size_t from : {size_t{0}, pair}) {
+        size_t to = from == 0 ? pair : graded.size();
+        for (;;) {
+            size_t best = graded.size();
+            for (size_t g = from; g < to; ++g) {
+                if (next[g] != graded[g].rend() && (best == graded.size() || next[g]->first > next[best]->first)) best = g;
+            }
+            if (best == graded.size()) break;
+            const std::wstring& path = (next[best]++)->second;
+            if (!seen.insert(ElfHashWide(path)).second) continue;
+            hits.push_back(HitOf(ranking, path));
         }
-        if (best == graded.size()) return;
-        const std::wstring& path = (next[best]++)->second;
-        if (!seen.insert(ElfHashWide(path)).second) continue;
-        hits.push_back(HitOf(ranking, path));
     }
 }
 

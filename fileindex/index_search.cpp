@@ -93,7 +93,11 @@ int SearchIndex(sqlite3* db, const std::wstring& keyword, bool showHidden, bool 
     return 0;
 }
 
-MatchModes CurrentMatchModes() { return MatchModes{PinyinSearchOn(), FuzzySearchOn()}; }
+MatchModes CurrentMatchModes() {
+    PinyinSpelling spelling = PinyinSpellingNamed(WideToUtf8(ReadSettingString(L"shuangpin_scheme", L"")),
+                                                  WideToUtf8(ReadSettingString(L"fuzzy_pinyin", L"")));
+    return MatchModes{PinyinSearchOn(), FuzzySearchOn(), spelling};
+}
 
 int SearchIndexGraded(sqlite3* db, const std::wstring& keyword, bool showHidden, bool prefix, MatchModes modes,
                       std::vector<std::wstring>& paths, std::vector<int32_t>& usageCounts, std::vector<char>& grades) {
@@ -106,9 +110,11 @@ int SearchIndexGraded(sqlite3* db, const std::wstring& keyword, bool showHidden,
     const std::string& key = filters.empty() ? typed : filters.words();
     // A prefix search (one letter typed) keeps to the keyword and its readings.
     FuzzyKeyword fuzzy;
-    bool forgiving = !prefix && fuzzy.Prepare(key, FuzzyKeyword::Modes{modes.pinyin, modes.fuzzy});
+    bool forgiving = !prefix && fuzzy.Prepare(key, FuzzyKeyword::Modes{modes.pinyin, modes.fuzzy, modes.spelling});
+    // One key alone may begin a syllable of the scheme; the pairs wait for a
+    // second letter, as a pair found by one letter would outrank the rest.
     PinyinKeyword pinyin;
-    bool byReadings = !forgiving && modes.pinyin && pinyin.Prepare(key);
+    bool byReadings = !forgiving && modes.pinyin && pinyin.Prepare(key, PinyinSpelling{modes.spelling.scheme, 0});
     std::vector<NameHit> rows = names->Find(key, prefix, showHidden, kRowsPerTable, byReadings ? &pinyin : nullptr,
                                             forgiving ? &fuzzy : nullptr, FiltersOrNone(filters));
     size_t first = paths.size();
@@ -157,15 +163,20 @@ int SearchCategory(const std::wstring& keyword, const std::wstring& category, st
         size_t grade = std::min(static_cast<size_t>(static_cast<unsigned char>(grades[i])), kGrades - 1);
         ranked[grade].emplace(key, std::move(found[i]));
     }
+    // Names that only a 模糊音 pair spells come after all the others.
     std::multimap<int64_t, std::wstring>::reverse_iterator next[kGrades];
     for (size_t g = 0; g < kGrades; ++g) next[g] = ranked[g].rbegin();
-    for (;;) {
-        size_t best = kGrades;
-        for (size_t g = 0; g < kGrades; ++g) {
-            if (next[g] != ranked[g].rend() && (best == kGrades || next[g]->first > next[best]->first)) best = g;
+    const size_t pair = static_cast<size_t>(MatchGrade::kPinyinPair);
+    for (size_t from : {size_t{0}, pair}) {
+        size_t to = from == 0 ? pair : kGrades;
+        for (;;) {
+            size_t best = kGrades;
+            for (size_t g = from; g < to; ++g) {
+                if (next[g] != ranked[g].rend() && (best == kGrades || next[g]->first > next[best]->first)) best = g;
+            }
+            if (best == kGrades) break;
+            paths.push_back((next[best]++)->second);
         }
-        if (best == kGrades) break;
-        paths.push_back((next[best]++)->second);
     }
     PutPickFirst(category, k, paths);
     return 0;

@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "fileindex/names/match_grade.h"
+#include "fileindex/names/pinyin_spelling.h"
 
 // The forgiving ways a keyword matches besides as typed; its words in any
 // order always.
 struct MatchModes {
+    MatchModes(bool pinyinOn = false, bool fuzzyOn = false, PinyinSpelling spellingOf = {})
+        : pinyin(pinyinOn), fuzzy(fuzzyOn), spelling(spellingOf) {}
     bool pinyin = false;  // the setting "pinyin_search"
     bool fuzzy = false;   // the setting "fuzzy_search": initials and slips
+    // "shuangpin_scheme" and "fuzzy_pinyin": how else pinyin may be typed.
+    PinyinSpelling spelling;
 };
-// The two settings, read once a keystroke.
+// The settings, read once a keystroke.
 MatchModes CurrentMatchModes();
 
 // With `literal`, the keyword is also matched as pinyin, and `literal` gets

@@ -29,6 +29,17 @@ int Popcount(uint32_t bits) {
 // matched by a wildcard or stand in a name's Chinese part.
 uint32_t Needed(const std::string& word) { return PresentLetters(word) & ~kOtherBit; }
 
+// The keyword read as pinyin, the scheme's codes among its spellings; and,
+// when a 模糊音 pair is on, read once more with the pairs as well.
+void PreparePinyin(std::string_view text, PinyinSpelling spelling, std::unique_ptr<PinyinKeyword>& pinyin,
+                   std::unique_ptr<PinyinKeyword>& pairs) {
+    pinyin = std::make_unique<PinyinKeyword>();
+    if (!pinyin->Prepare(text, PinyinSpelling{spelling.scheme, 0})) pinyin.reset();
+    if (!pinyin || spelling.pairs == 0) return;
+    pairs = std::make_unique<PinyinKeyword>();
+    if (!pairs->Prepare(text, spelling)) pairs.reset();
+}
+
 }  // namespace
 
 RowLetters LettersOf(std::string_view name) {
@@ -41,6 +52,8 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     wildcard_ = HasLikeWildcard(whole_);
     pattern_ = "%" + whole_ + "%";
     wholePinyin_.reset();
+    wholePairs_.reset();
+    widestPinyin_ = nullptr;
     words_.clear();
     quick_.clear();
     forgiving_ = false;
@@ -53,10 +66,8 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     if (words.empty()) return false;
     // Readings spelt across a space spell each word too: several words are
     // read one by one.
-    if (modes.pinyin && words.size() == 1) {
-        wholePinyin_ = std::make_unique<PinyinKeyword>();
-        if (!wholePinyin_->Prepare(keyword)) wholePinyin_.reset();
-    }
+    if (modes.pinyin && words.size() == 1) PreparePinyin(keyword, modes.spelling, wholePinyin_, wholePairs_);
+    widestPinyin_ = wholePairs_ ? wholePairs_.get() : wholePinyin_.get();
     for (const std::string& text : words) {
         Word word;
         word.folded = text;
@@ -67,10 +78,7 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
             word.initials.Prepare(text);
             word.slip.Prepare(text);
         }
-        if (modes.pinyin && words.size() > 1) {
-            word.pinyin = std::make_unique<PinyinKeyword>();
-            if (!word.pinyin->Prepare(text)) word.pinyin.reset();
-        }
+        if (modes.pinyin && words.size() > 1) PreparePinyin(text, modes.spelling, word.pinyin, word.pairs);
         canSlip_ = canSlip_ || word.slip.valid();
         words_.push_back(std::move(word));
     }
@@ -78,7 +86,7 @@ bool FuzzyKeyword::Prepare(std::string_view keyword, Modes modes) {
     oneWord_ = words_.size() == 1;
     for (Word& word : words_) {
         if (word.initials.valid()) word.starts = FoldStarts(word.initials.needed());
-        quick_.push_back(Quick{FoldLetters(word.needed), word.starts, word.pinyin.get()});
+        quick_.push_back(Quick{FoldLetters(word.needed), word.starts, word.pairs ? word.pairs.get() : word.pinyin.get()});
     }
     if (oneWord_) oneWordInitials_ = words_[0].starts;
     for (size_t w = 0; w < words_.size() && w < 32 && words_.size() > 1; ++w) {
@@ -105,6 +113,7 @@ MatchGrade FuzzyKeyword::WordGrade(const Word& word, std::string_view name) cons
     if (grade != MatchGrade::kNone) return grade;
     if (word.initials.Matches(name)) return MatchGrade::kInitials;
     if (word.pinyin && word.pinyin->Matches(name, false)) return MatchGrade::kPinyin;
+    if (word.pairs && word.pairs->Matches(name, false)) return MatchGrade::kPinyinPair;
     return MatchGrade::kNone;
 }
 
@@ -114,7 +123,8 @@ MatchGrade FuzzyKeyword::Grade(std::string_view name) const {
     if (literal != MatchGrade::kNone) return literal;
     if (words_.size() == 1) {
         if (words_[0].initials.Matches(name)) return MatchGrade::kInitials;
-        return wholePinyin_ && wholePinyin_->Matches(name, false) ? MatchGrade::kPinyin : MatchGrade::kNone;
+        if (wholePinyin_ && wholePinyin_->Matches(name, false)) return MatchGrade::kPinyin;
+        return wholePairs_ && wholePairs_->Matches(name, false) ? MatchGrade::kPinyinPair : MatchGrade::kNone;
     }
     // Every word in any way; the name as a whole ranks as the worst of them
     // and never above a name that holds the keyword as typed.
@@ -132,13 +142,15 @@ bool FuzzyKeyword::WordMatches(const Word& word, std::string_view name, const Ro
     if (held && (word.needed & ~letters.present()) == 0 && LiteralGrade(name, word.folded) != MatchGrade::kNone)
         return true;
     if (InitialsMay(word, letters) && word.initials.Matches(name)) return true;
-    return word.pinyin && word.pinyin->MayMatch(letters.readings, letters.present()) && word.pinyin->Matches(name, false);
+    const PinyinKeyword* pinyin = word.pairs ? word.pairs.get() : word.pinyin.get();
+    return pinyin && pinyin->MayMatch(letters.readings, letters.present()) && pinyin->Matches(name, false);
 }
 
 bool FuzzyKeyword::MatchesOtherwise(std::string_view name, const RowLetters& letters, uint32_t held) const {
     if (words_.empty()) return false;
     if (words_.size() == 1) {
-        if (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()) && wholePinyin_->Matches(name, false))
+        if (widestPinyin_ && widestPinyin_->MayMatch(letters.readings, letters.present()) &&
+            widestPinyin_->Matches(name, false))
             return true;
         return InitialsMay(words_[0], letters) && words_[0].initials.Matches(name);
     }

@@ -16,8 +16,12 @@
 class FuzzyKeyword {
 public:
     struct Modes {
+        Modes(bool pinyinOn = false, bool initialsOn = false, PinyinSpelling spellingOf = {})
+            : pinyin(pinyinOn), initials(initialsOn), spelling(spellingOf) {}
         bool pinyin = false;    // the setting "pinyin_search"
         bool initials = false;  // the setting "fuzzy_search": initials and slips
+        // The settings "shuangpin_scheme" and "fuzzy_pinyin", for pinyin.
+        PinyinSpelling spelling;
     };
     // UTF-8, trimmed of spaces by the caller. False for an empty keyword.
     bool Prepare(std::string_view keyword, Modes modes);
@@ -33,7 +37,7 @@ public:
         // One word: its initials or the readings, tested on every row.
         if (oneWord_) {
             return (oneWordInitials_ != 0 && (oneWordInitials_ & ~letters.startsFolded) == 0) ||
-                   (wholePinyin_ && wholePinyin_->MayMatch(letters.readings, letters.present()));
+                   (widestPinyin_ && widestPinyin_->MayMatch(letters.readings, letters.present()));
         }
         return WordsMayMatch(letters, held);
     }
@@ -69,6 +73,7 @@ private:
         Initials initials;
         uint16_t starts = 0;  // FoldStarts of the initials' needed(), 0 when it spells none
         std::unique_ptr<PinyinKeyword> pinyin;
+        std::unique_ptr<PinyinKeyword> pairs;  // pinyin with the 模糊音 pairs, when any is on
         OneSlip slip;
     };
     MatchGrade WordGrade(const Word& word, std::string_view name) const;
@@ -79,7 +84,7 @@ private:
     struct Quick {
         uint16_t needed;    // Word::needed
         uint16_t initials;  // Word::starts
-        const PinyinKeyword* pinyin;
+        const PinyinKeyword* pinyin;  // the widest of the word's pinyin keywords
     };
     static bool WordMayMatch(const Quick& q, const RowLetters& letters, uint32_t present, bool held) {
         if (held && (q.needed & ~letters.presentFolded) == 0) return true;
@@ -101,6 +106,8 @@ private:
     bool wildcard_ = false;
     std::string pattern_;
     std::unique_ptr<PinyinKeyword> wholePinyin_;  // of a keyword of one word
+    std::unique_ptr<PinyinKeyword> wholePairs_;   // the same with the 模糊音 pairs, when any is on
+    const PinyinKeyword* widestPinyin_ = nullptr;  // wholePairs_ if there is one, else wholePinyin_
     std::vector<Word> words_;
     std::vector<Quick> quick_;  // one per word
     bool forgiving_ = false;

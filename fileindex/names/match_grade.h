@@ -11,6 +11,7 @@ enum class MatchGrade : uint8_t {
     kElsewhere,  // it stands elsewhere in the name, or its words in any order
     kInitials,   // the initials of the name's Latin words spell it
     kPinyin,     // the readings of the name's Chinese characters spell it
+    kPinyinPair, // they spell it only with a 模糊音 pair
     kSlip,       // the name holds it with one slip of a finger
     kNone,
 };

@@ -425,7 +425,8 @@ bool NameTable::TypedOn(const Search& s) const {
     const Found& f = found_;
     FuzzyKeyword::Modes modes = s.fuzzy->modes();
     return f.changes == changes_ && f.perTable == s.perTable && f.showHidden == s.showHidden &&
-           f.pinyin == modes.pinyin && f.initials == modes.initials && !f.key.empty() && f.key.back() != ' ' &&
+           f.pinyin == modes.pinyin && f.initials == modes.initials && f.spelling == modes.spelling.code() &&
+           !f.key.empty() && f.key.back() != ' ' &&
            s.key.compare(0, f.key.size(), f.key) == 0;
 }
 
@@ -487,6 +488,7 @@ void NameTable::KeepFound(const Search& s, std::vector<uint32_t>& found) {
     found_.key = s.key;
     found_.pinyin = modes.pinyin;
     found_.initials = modes.initials;
+    found_.spelling = modes.spelling.code();
     found_.showHidden = s.showHidden;
     found_.perTable = s.perTable;
     found_.changes = changes_;
@@ -502,9 +504,9 @@ MatchGrade NameTable::GradeOf(const Search& s, uint32_t row, bool literal) const
 }
 
 int NameTable::WaysOf(const PinyinKeyword* pinyin, const FuzzyKeyword* fuzzy) {
-    if (!fuzzy) return pinyin ? 1 : 0;
+    if (!fuzzy) return pinyin ? 1 | pinyin->spelling().code() << 4 : 0;
     FuzzyKeyword::Modes modes = fuzzy->modes();
-    return 2 | (modes.pinyin ? 4 : 0) | (modes.initials ? 8 : 0);
+    return 2 | (modes.pinyin ? 4 : 0) | (modes.initials ? 8 : 0) | modes.spelling.code() << 4;
 }
 
 std::vector<NameHit> NameTable::FindLocked(Search& s) {
@@ -545,7 +547,10 @@ std::vector<NameHit> NameTable::FindLocked(Search& s) {
         if (others && !s.spelt.empty()) {
             for (uint32_t row : s.spelt[t].Sorted()) picks.push_back(Pick{row, PriorityOf(row), GradeOf(s, row, false)});
         }
+        // A row only a 模糊音 pair spells gives way to every other.
         std::stable_sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) {
+            bool pairA = a.grade >= MatchGrade::kPinyinPair, pairB = b.grade >= MatchGrade::kPinyinPair;
+            if (pairA != pairB) return pairB;
             return a.priority != b.priority ? a.priority > b.priority : a.grade < b.grade;
         });
         if (picks.size() > s.perTable) picks.resize(s.perTable);

@@ -287,6 +287,7 @@ private:
         std::string key;
         bool pinyin = false;
         bool initials = false;
+        int spelling = 0;  // PinyinSpelling::code
         bool showHidden = false;
         size_t perTable = 0;
         uint64_t changes = 0;

@@ -107,9 +107,67 @@ uint32_t PresentBit(char c) {
     return c >= '0' && c <= '9' ? kDigitBit : kOtherBit;
 }
 
+// Where a spelling of a syllable stands in the keyword: `first` where its
+// first letter does, `whole` where it is spelt out, `tail` where the rest of
+// the keyword begins it.
+struct SpellingMasks {
+    uint64_t first = 0;
+    uint64_t whole = 0;
+    uint64_t tail = 0;
+};
+
+SpellingMasks MasksOf(std::string_view lowered, std::string_view text) {
+    SpellingMasks masks;
+    size_t m = lowered.size();
+    for (size_t p = 0; p < m; ++p) {
+        size_t n = 0;
+        while (n < text.size() && p + n < m && SameLetter(lowered[p + n], text, n)) ++n;
+        if (n >= 1) masks.first |= uint64_t{1} << p;
+        if (n == text.size()) masks.whole |= uint64_t{1} << p;
+        if (p + n == m) masks.tail |= uint64_t{1} << p;
+    }
+    return masks;
+}
+
 }  // namespace
 
-bool PinyinKeyword::Prepare(std::string_view keyword) {
+// A spelling's letters after its first may stand inside a part of the
+// keyword, and its first letter may begin one that reads as the syllable.
+void PinyinKeyword::NoteSpelling(std::string_view text, std::string_view syllable) {
+    for (size_t i = 1; i < text.size(); ++i) follows_[static_cast<unsigned char>(text[i]) & 0x7F] = true;
+    char first = text[0];
+    if (first >= 'a' && first <= 'z') begins_[first - 'a'] |= ClassOf(syllable[0]);
+}
+
+void PinyinKeyword::PrepareSyllable(size_t s, std::string_view lowered, std::vector<OtherSpelling>& spellings) {
+    std::string_view text = SyllableText(static_cast<uint16_t>(s));
+    SyllableMasks& masks = syllables_[s];
+    SpellingMasks own = MasksOf(lowered, text);
+    masks = SyllableMasks{own.first, own.whole, own.tail, static_cast<uint16_t>(text.size()), 0,
+                          static_cast<uint32_t>(others_.size())};
+    if (!spelling_.any()) return;
+    spellings.clear();
+    OtherSpellings(text, spelling_, spellings);
+    for (const OtherSpelling& other : spellings) {
+        SpellingMasks found = MasksOf(lowered, other.text);
+        if (other.code) {
+            // A code is typed whole, or its first key ends the keyword.
+            found.tail &= found.first;
+            found.first = 0;
+        }
+        masks.first |= found.first;
+        masks.tail |= found.tail;
+        if (found.whole == 0) continue;
+        if (other.text.size() == masks.length) {
+            masks.whole |= found.whole;
+        } else {
+            others_.push_back(OtherWhole{found.whole, static_cast<uint32_t>(other.text.size())});
+            ++masks.otherCount;
+        }
+    }
+}
+
+bool PinyinKeyword::Prepare(std::string_view keyword, PinyinSpelling spelling) {
     length_ = 0;
     needed_ = 0;
     firstNeeded_ = 0;
@@ -117,11 +175,13 @@ bool PinyinKeyword::Prepare(std::string_view keyword) {
     firstPresent_ = 0;
     firstReading_ = 0;
     spansRuns_ = false;
+    spelling_ = spelling;
     for (auto& mask : same_) mask = 0;
     syllables_.clear();
+    others_.clear();
     bool letter = false;
     for (char c : keyword) {
-        if (!Allowed(c)) return false;
+        if (!Allowed(c) && !(c == ';' && spelling.scheme != ShuangpinScheme::kNone)) return false;
         letter = letter || IsLetter(c);
         spansRuns_ = spansRuns_ || c == '.' || c == '-' || c == '_' || c == ' ';
     }
@@ -130,33 +190,33 @@ bool PinyinKeyword::Prepare(std::string_view keyword) {
     std::string lowered(keyword);
     for (char& c : lowered) c = Lower(c);
     size_t m = lowered.size();
-    for (size_t p = 0; p < m; ++p) {
-        same_[static_cast<unsigned char>(lowered[p])] |= uint64_t{1} << p;
-        if (!CanFollowInSyllable(lowered[p])) {
-            needed_ |= ClassOf(lowered[p]);
-            neededPresent_ |= PresentBit(lowered[p]);
-        }
+    for (size_t p = 0; p < m; ++p) same_[static_cast<unsigned char>(lowered[p])] |= uint64_t{1} << p;
+
+    for (int c = 0; c < 128; ++c) follows_[c] = CanFollowInSyllable(static_cast<char>(c));
+    for (int c = 0; c < 26; ++c) begins_[c] = ClassOf(static_cast<char>('a' + c));
+    syllables_.resize(SyllableCount());
+    std::vector<OtherSpelling> spellings;
+    for (size_t s = 0; s < syllables_.size(); ++s) {
+        PrepareSyllable(s, lowered, spellings);
+        if (!spelling_.any()) continue;
+        std::string_view text = SyllableText(static_cast<uint16_t>(s));
+        for (const OtherSpelling& other : spellings) NoteSpelling(other.text, text);
     }
-    firstNeeded_ = ClassOf(lowered[0]);
+    // A letter that stands inside no spelling begins a character's part;
+    // where the part may read as syllables of several classes, no one of
+    // them is needed.
+    for (size_t p = 0; p < m; ++p) {
+        char c = lowered[p];
+        if (follows_[static_cast<unsigned char>(c) & 0x7F]) continue;
+        uint16_t classes = IsLetter(c) ? begins_[c - 'a'] : ClassOf(c);
+        if ((classes & (classes - 1)) != 0) continue;
+        needed_ |= classes;
+        neededPresent_ |= PresentBit(c);
+    }
+    firstNeeded_ = IsLetter(lowered[0]) ? begins_[lowered[0] - 'a'] : ClassOf(lowered[0]);
     firstPresent_ = PresentBit(lowered[0]);
     firstReading_ = IsLetter(lowered[0]) ? firstNeeded_ : 0;
 
-    syllables_.resize(SyllableCount());
-    for (size_t s = 0; s < syllables_.size(); ++s) {
-        std::string_view text = SyllableText(static_cast<uint16_t>(s));
-        SyllableMasks& masks = syllables_[s];
-        masks.length = static_cast<uint32_t>(text.size());
-        masks.first = 0;
-        masks.whole = 0;
-        masks.tail = 0;
-        for (size_t p = 0; p < m; ++p) {
-            size_t n = 0;
-            while (n < text.size() && p + n < m && SameLetter(lowered[p + n], text, n)) ++n;
-            if (n >= 1) masks.first |= uint64_t{1} << p;
-            if (n == text.size()) masks.whole |= uint64_t{1} << p;
-            if (p + n == m) masks.tail |= uint64_t{1} << p;
-        }
-    }
     // Per reading set: 1 when it can take part in a match, 2 when it can begin one.
     std::vector<uint8_t> sets(ReadingSetCount());
     for (size_t set = 0; set < sets.size(); ++set) {
@@ -164,6 +224,7 @@ bool PinyinKeyword::Prepare(std::string_view keyword) {
         for (const uint16_t* s = span.begin; s != span.end; ++s) {
             const SyllableMasks& masks = syllables_[*s];
             uint64_t any = masks.first | masks.whole | masks.tail;
+            for (uint32_t o = 0; o < masks.otherCount; ++o) any |= others_[masks.otherBegin + o].whole;
             if (any) sets[set] |= 1;
             if (any & 1u) sets[set] |= 2;
         }
@@ -198,6 +259,10 @@ bool PinyinKeyword::Matches(std::string_view name, bool prefix) const {
                     if (state & masks.tail) return true;
                     next |= (state & masks.first) << 1;
                     next |= (state & masks.whole) << masks.length;
+                    for (uint32_t o = 0; o < masks.otherCount; ++o) {
+                        const OtherWhole& other = others_[masks.otherBegin + o];
+                        next |= (state & other.whole) << other.length;
+                    }
                 }
             }
         }
@@ -215,13 +280,13 @@ bool PinyinKeyword::MayMatchAcrossRuns(uint16_t readings, uint32_t present) cons
     // turns the name away.
     for (uint32_t missing = neededPresent_ & ~present; missing; missing &= missing - 1) {
         int bit = __builtin_ctz(missing);
-        if (bit >= 26 || !(readings & ClassOf(static_cast<char>('a' + bit)))) return false;
+        if (bit >= 26 || !(readings & begins_[bit])) return false;
     }
     return true;
 }
 
 size_t PinyinKeyword::bytes() const {
-    return sizeof(*this) + syllables_.capacity() * sizeof(SyllableMasks) +
+    return sizeof(*this) + syllables_.capacity() * sizeof(SyllableMasks) + others_.capacity() * sizeof(OtherWhole) +
            (relevant_.capacity() + starting_.capacity()) * sizeof(uint64_t);
 }
 

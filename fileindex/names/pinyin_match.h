@@ -2,12 +2,16 @@
 // Pinyin matching: a keyword typed in Latin letters finds the names whose
 // characters spell it, Han characters by a reading's first letter or whole
 // reading (the last one possibly cut short), every other character by
-// itself. A match may start at any character of the name.
+// itself. A match may start at any character of the name. With a
+// PinyinSpelling, a syllable may also be spelt by its 双拼 codes and by the
+// spellings of the 模糊音 pairs.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "fileindex/names/pinyin_spelling.h"
 
 class PinyinKeyword {
 public:
@@ -15,8 +19,10 @@ public:
     // names have them; at most kMaxLength characters. Any other keyword
     // (empty, non-ASCII, no letter, too long) leaves the keyword invalid,
     // and an invalid keyword matches nothing.
-    bool Prepare(std::string_view keyword);
+    // With a 双拼 scheme a ";" may stand among the letters too.
+    bool Prepare(std::string_view keyword, PinyinSpelling spelling = {});
     bool valid() const { return length_ > 0; }
+    PinyinSpelling spelling() const { return spelling_; }
 
     // name: UTF-8. With prefix the match must begin at the first character.
     // Work is linear in the name: one bit per keyword position is carried
@@ -49,8 +55,17 @@ private:
         uint64_t first;  // positions holding the syllable's first letter
         uint64_t whole;  // positions where the whole syllable is spelt out
         uint64_t tail;   // positions from which the rest of the keyword begins the syllable
+        uint16_t length;
+        uint16_t otherCount;  // its entries in others_ from otherBegin
+        uint32_t otherBegin;
+    };
+    // A whole spelling of another length than the syllable's own.
+    struct OtherWhole {
+        uint64_t whole;
         uint32_t length;
     };
+    void PrepareSyllable(size_t s, std::string_view lowered, std::vector<OtherSpelling>& spellings);
+    void NoteSpelling(std::string_view text, std::string_view syllable);
 
     int length_ = 0;
     uint16_t needed_ = 0;       // the classes of the keyword that must begin a character's part
@@ -62,6 +77,12 @@ private:
     bool spansRuns_ = false;  // the keyword holds a separator
     uint64_t same_[128] = {};  // per ASCII character: the positions holding it
     std::vector<SyllableMasks> syllables_;
+    std::vector<OtherWhole> others_;
+    PinyinSpelling spelling_;
+    // Per letter a-z: the classes of the readings a part of the keyword
+    // beginning with it may spell; and whether it can stand inside a spelling.
+    uint16_t begins_[26] = {};
+    bool follows_[128] = {};
     // One bit per code point of the Basic Multilingual Plane from
     // kRelevantFirst: set when some reading of the character can take part
     // in a match. Most characters of a name are not, and cost one bit test.

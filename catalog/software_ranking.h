@@ -11,6 +11,7 @@
 
 #include "catalog/software_hit.h"
 #include "fileindex/names/match_grade.h"
+#include "fileindex/names/pinyin_spelling.h"
 
 class CSoftwareCatalog;
 class CSoftwareRules;
@@ -34,6 +35,8 @@ struct SoftwareRanking {
     SoftwareLookup lookup;
     bool pinyin = false;  // the setting "pinyin_search" at the time of the search
     bool fuzzy = false;   // the setting "fuzzy_search" at the time of the search
+    // "shuangpin_scheme" and "fuzzy_pinyin" at the time of the search.
+    PinyinSpelling spelling = {};
 };
 
 // The process-wide catalogue and rule store over the "software" database.

@@ -215,10 +215,11 @@ void CSoftwareRules::ExpandKeyword(const std::wstring& keyword, std::set<std::ws
     names.insert(keyword);
 }
 
-void CSoftwareRules::ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names) {
+void CSoftwareRules::ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names,
+                                           PinyinSpelling spelling) {
     if (keyword.size() < 2) return;
     PinyinKeyword pinyin;
-    if (!pinyin.Prepare(WideToUtf8(keyword))) return;
+    if (!pinyin.Prepare(WideToUtf8(keyword), spelling)) return;
     const bool prefix = keyword.size() == 2;
     Hold hold(lock_);
     for (const auto& [key, related] : relations_) {

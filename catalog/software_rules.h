@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fileindex/names/match_grade.h"
+#include "fileindex/names/pinyin_spelling.h"
 
 // A search word relates to a handful of programs; a rule file that names more
 // is broken or hostile, and every expanded name costs a database lookup on
@@ -44,8 +45,10 @@ public:
     // kMaxExpandedNames of them, taken in key order.
     void ExpandKeyword(const std::wstring& keyword, std::set<std::wstring>& names);
     // The names whose relation keys (display names of shortcuts among them)
-    // the keyword spells as pinyin, under the prefix rule of ExpandKeyword.
-    void ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names);
+    // the keyword spells as pinyin, under the prefix rule of ExpandKeyword;
+    // with `spelling`, by its 双拼 codes and 模糊音 pairs too.
+    void ExpandKeywordByPinyin(const std::wstring& keyword, std::set<std::wstring>& names,
+                               PinyinSpelling spelling = {});
     // The names whose relation keys hold the keyword's words in any order
     // or (with `fuzzy`) its initials, each with the grade of its key; with
     // `slips`, instead the names whose keys hold it with one slip. Keys that

@@ -116,7 +116,7 @@ SoftwareRanking DefaultSoftwareRanking() {
                                return SearchCategoryUnranked(keyword, L"software", prefix, paths, usageCounts,
                                                              grades, modes);
                            },
-                           modes.pinyin, modes.fuzzy};
+                           modes.pinyin, modes.fuzzy, modes.spelling};
 }
 
 int ScoreMatches(const SoftwareRanking& ranking, ScoreMap& map, const std::wstring& name, bool isKeyword,
@@ -154,9 +154,15 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
     }
     if (ranking.pinyin) {
         std::set<std::wstring> spelt;
-        ranking.rules.ExpandKeywordByPinyin(trimmed, spelt);
+        ranking.rules.ExpandKeywordByPinyin(trimmed, spelt, PinyinSpelling{ranking.spelling.scheme, 0});
         for (const std::wstring& name : spelt) {
             if (!names.count(name)) ScoreMatches(ranking, graded[static_cast<size_t>(MatchGrade::kPinyin)], name, false);
+        }
+        std::set<std::wstring> paired;
+        if (ranking.spelling.pairs != 0) ranking.rules.ExpandKeywordByPinyin(trimmed, paired, ranking.spelling);
+        for (const std::wstring& name : paired) {
+            if (!names.count(name) && !spelt.count(name))
+                ScoreMatches(ranking, graded[static_cast<size_t>(MatchGrade::kPinyinPair)], name, false);
         }
     }
     AddForgivingRelations(ranking, trimmed, names, graded);

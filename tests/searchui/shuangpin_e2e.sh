@@ -136,22 +136,25 @@ xdotool mousemove $((right - 475 + 12)) $((top + 12)) click 1
 wait_for 5 bash -c "iconv -f UTF-16LE -t UTF-8 '$data/quendo.ini' | grep -q '^SearchType=software'" \
   || fail "software button did not store SearchType"
 ini_set fuzzy_pinyin ""
-ini_set shuangpin_scheme microsoft
+ini_set shuangpin_scheme ""
 notepad='c:\windows\system32\notepad.exe'
 not_found() { grep -c -E "Type=ResultNotFound&SearchType=$1&InputText=$2(&|\$)" "$work/records.txt"; }
-found_it() {
-  local before; before=$(not_found software jiuibf)
+found_it() {  # keyword
+  local before; before=$(not_found software "$1")
   winctl settext quendo 1010 ""
-  winctl settext quendo 1010 "jiuibf"
+  winctl settext quendo 1010 "$1"
   sleep 1
-  [ "$(not_found software jiuibf)" = "$before" ]
+  [ "$(not_found software "$1")" = "$before" ]
 }
-wait_for 60 found_it || fail "jiuibf found nothing in software"
+# Once the worker has put the program into the index, full pinyin finds it
+# and the codes do not; an entry opened is learned for its keyword, so the
+# codes are tried before anything is opened with them.
+wait_for 60 found_it jsb || fail "jsb found nothing in software"
+finds_nothing software jiuibf
+ini_set shuangpin_scheme microsoft
 type_keyword jiuibf software
 enter_opens jiuibf "$notepad"
 opened_record software jiuibf
-ini_set shuangpin_scheme ""
-finds_nothing software jiuibf
 
 winctl close quendo
 wait "$pid"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries Quendo links statically (SQLite, jsoncpp,
 # libcurl, minizip, GoogleTest) for both mingw-w64 triplets from Debian's
-# source packages. Everything lands outside the source tree, in
-# $QUENDO_DEPS (default ~/.cache/quendo-deps); finished steps are skipped.
+# source packages, the two triplets at once. Everything lands outside the
+# source tree, in $QUENDO_DEPS (default ~/.cache/quendo-deps); finished steps
+# are skipped. QUENDO_TRIPLETS picks triplets; runs may overlap (tools/test.sh
+# builds each triplet's libraries beside other work).
 set -euo pipefail
 
 DEPS=${QUENDO_DEPS:-$HOME/.cache/quendo-deps}
@@ -36,6 +38,9 @@ fetch_zlib() {
   compgen -G "$SRC/zlib-*/" | head -n1
 }
 
+# Sources are fetched, and the amalgamation made, by one run at a time.
+exec 9>"$SRC/.lock"
+flock 9
 SQLITE_SRC=$(fetch 'sqlite3-*/' sqlite3)
 JSONCPP_SRC=$(fetch 'libjsoncpp-*/' libjsoncpp)
 CURL_SRC=$(fetch 'curl-*/' curl)
@@ -48,6 +53,7 @@ if [ ! -f "$SRC/sqlite-amalgamation/sqlite3.c" ]; then
   mkdir -p "$SRC/sqlite-amalgamation"
   cp "$SRC/sqlite-gen/sqlite3.c" "$SRC/sqlite-gen/sqlite3.h" "$SRC/sqlite-amalgamation/"
 fi
+flock -u 9
 
 build_for() {
   local triplet=$1
@@ -106,8 +112,13 @@ build_for() {
   fi
 }
 
+# Much of a library's build is its configure step, on one core: the
+# triplets are built side by side.
+pids=()
 for t in ${QUENDO_TRIPLETS:-x86_64-w64-mingw32 i686-w64-mingw32}; do
   echo "deps: $t"
-  build_for "$t"
+  build_for "$t" &
+  pids+=($!)
 done
+for pid in "${pids[@]}"; do wait "$pid"; done
 echo "deps: ready in $DEPS"

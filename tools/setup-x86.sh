@@ -5,7 +5,8 @@
 # kernel, built once from Debian's qemu source with our mends
 # (tools/qemu-i386/*.patch) into $QUENDO_DEPS (default ~/.cache/quendo-deps).
 # Changes nothing of how the machine runs 32-bit programs: the emulator is
-# registered only inside the test run's own namespace (tests/wine/x86-lane.sh).
+# registered only inside the test run's own namespace
+# (tests/wine/i386-namespace.sh).
 # Safe to run again: only what is missing is done.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,37 +18,9 @@ SUDO=
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"; }
 
-PACKAGES=(
-  wine32:i386
-  # to build the emulator
-  build-essential pkgconf meson ninja-build flex bison libglib2.0-dev dpkg-dev python3
-)
-
-installed=0
-updated=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  echo "setup-x86: adding the i386 architecture"
-  $SUDO dpkg --add-architecture i386
-  apt_get update -q
-  updated=1
-fi
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup-x86: installing ${missing[*]}"
-  [ "$updated" = 1 ] || apt_get update -q
-  apt_get install -y -q --no-install-recommends "${missing[@]}"
-  installed=1
-fi
-# Installing i386 packages upgrades the shared libc, whose set-up regenerates
-# the locales from /etc/locale.gen and drops the Chinese one: Wine would fall
-# back to code page 1252 and mangle every Chinese file name.
-if [ "$installed" = 1 ] || ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  echo "setup-x86: generating zh_CN.UTF-8"
-  $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
+# wine32:i386 and what building the emulator needs, with the rest of the
+# packages (one apt call), then the locale.
+tools/setup.sh --x86 --no-deps
 
 # The emulator is rebuilt when our mends change.
 stamp=$(cat tools/qemu-i386/*.patch | sha256sum | cut -d' ' -f1)
@@ -58,6 +31,9 @@ fi
 
 SRC=$DEPS/src
 mkdir -p "$SRC"
+# One fetch at a time in the sources' folder (tools/build-deps.sh may run beside).
+exec 9>"$SRC/.lock"
+flock 9
 if ! compgen -G "$SRC/qemu-*/" >/dev/null; then
   f=/etc/apt/sources.list.d/debian.sources
   if [ -f "$f" ] && ! grep -q '^Types:.*deb-src' "$f"; then
@@ -66,6 +42,7 @@ if ! compgen -G "$SRC/qemu-*/" >/dev/null; then
   fi
   (cd "$SRC" && apt-get source -q qemu) >&2
 fi
+flock -u 9
 QEMU_SRC=$(compgen -G "$SRC/qemu-*/" | head -n1)
 
 echo "setup-x86: building qemu-i386 from $QEMU_SRC"

@@ -52,8 +52,10 @@ endfunction()
 # quendo_script_test(<name> <script> <args>...): a shell script that drives
 # the built programs from outside, in the same Wine session. Such scripts
 # share the prefix's data folder and the display: they never run together.
+# tools/test.sh runs the other lane beside this one: a script that scans a
+# large tree gets the time for it on a machine whose cores both lanes share.
 function(quendo_script_test name script)
   add_test(NAME ${name} COMMAND bash ${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RESOURCE_LOCK quendo_profile
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600 RESOURCE_LOCK quendo_profile
     ENVIRONMENT "QUENDO_WINE_STATE=${QUENDO_WINE_STATE};QUENDO_WINE_SCRIPTS=${QUENDO_WINE_SCRIPTS};QUENDO_BIN=${CMAKE_BINARY_DIR}/bin;${QUENDO_WINE_ENV}")
 endfunction()

@@ -6,7 +6,8 @@
 # emulator and the builds; then the two lanes, each with its own prefix, Wine
 # server and display. The x86_64 lane prints as it goes, the 32-bit lane's
 # output follows it: the run ends with CTest's summary of the 32-bit lane and
-# fails if either lane failed.
+# fails if either lane failed. QUENDO_LANES_IN_TURN=1 runs the lanes one
+# after the other (a machine with one core, or a look at a lane's own times).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 logs=build/logs
@@ -45,10 +46,16 @@ fi
 # One virtual display and one Wine session serve all tests of a lane: a
 # lane runs its tests in turn.
 status=0
-(cd build/x64 && ctest --output-on-failure --timeout 600) &
+lane_x64() { (cd build/x64 && ctest --output-on-failure --timeout 600); }
+lane_x86() { tests/wine/i386-namespace.sh ctest --test-dir build/x86 --output-on-failure --timeout 900; }
+if [ "${QUENDO_LANES_IN_TURN:-0}" = 1 ]; then
+  lane_x64 || status=1
+  lane_x86 || status=1
+  exit $status
+fi
+lane_x64 &
 x64=$!
-tests/wine/i386-namespace.sh ctest --test-dir build/x86 --output-on-failure --timeout 900 \
-  >"$logs/lane-x86.log" 2>&1 &
+lane_x86 >"$logs/lane-x86.log" 2>&1 &
 x86=$!
 wait "$x64" || status=1
 wait "$x86" || status=1

@@ -139,6 +139,16 @@ void FolderCodec::Decode(const char* code, std::string& out) const {
     }
 }
 
+bool FolderCodec::DecodeFirst(const char* code, size_t bytes, std::string& out) const {
+    const auto* at = reinterpret_cast<const unsigned char*>(code);
+    while (out.size() < bytes) {
+        uint32_t n = TakeNumber(at);
+        if (n == 0) return true;
+        if (n <= ends_.size()) out += Token(n);
+    }
+    return *at == 0;
+}
+
 size_t FolderCodec::CodeLength(const char* code) {
     const auto* at = reinterpret_cast<const unsigned char*>(code);
     while (TakeNumber(at) != 0) {

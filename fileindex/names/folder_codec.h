@@ -19,6 +19,9 @@ public:
     void Encode(std::string_view text, std::string& out);
     // Appends the text of the code that starts at `code`.
     void Decode(const char* code, std::string& out) const;
+    // Appends the text of its first tokens, until `out` holds `bytes` or the
+    // code ends: true when it ended.
+    bool DecodeFirst(const char* code, size_t bytes, std::string& out) const;
     // The length of the code at `code`, its zero byte included.
     static size_t CodeLength(const char* code);
 

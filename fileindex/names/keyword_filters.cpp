@@ -4,6 +4,8 @@
 
 #include "fileindex/names/like_pattern.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view kExtPrefix = "ext:";
@@ -80,6 +82,14 @@ KeywordFilters KeywordFilters::Parse(std::string_view keyword) {
         if (filter) continue;
         if (!f.words_.empty()) f.words_ += ' ';
         f.words_.append(word.data(), word.size());
+    }
+    for (const std::string& word : f.pathWords_) {
+        bool drive = word.size() >= 2 && word[0] >= 'a' && word[0] <= 'z' && word[1] == ':';
+        if (!drive) {
+            f.anchoredBytes_ = 0;
+            break;
+        }
+        f.anchoredBytes_ = std::max(f.anchoredBytes_, word.size());
     }
     return f;
 }

@@ -40,9 +40,15 @@ public:
     bool NameKept(uint32_t verdict, std::string_view name) const;
     // A row kept under a whole path of its own, not a folder and a name.
     bool KeepsPath(std::string_view path) const;
+    // Every path word begins with a drive ("d:\\", "d:\\work"): a colon
+    // comes in no path but after its drive letter, so they match only at
+    // the start, and only the first `anchoredBytes` of a path matter.
+    bool anchored() const { return anchoredBytes_ > 0; }
+    size_t anchoredBytes() const { return anchoredBytes_; }
 
 private:
     std::string words_;
     std::vector<std::string> extensions_;
     std::vector<std::string> pathWords_;
+    size_t anchoredBytes_ = 0;
 };

@@ -25,9 +25,19 @@ bool NameTable::FilterKeeps(uint32_t row, const KeywordFilters& filters, uint64_
     std::string_view name = NameOf(row);
     if (!filters.KeepsExtension(name)) return false;
     if (filters.pathWords().empty()) return true;
-    if (marks_[row] & kWholePath) return filters.KeepsPath(PathOf(row));
-    FolderMemo& m = memo;
+    const bool wholePath = marks_[row] & kWholePath;
     const uint32_t folder = rows_[row].folder;
+    if (filters.anchored()) {
+        // Only the start of the path: its first tokens, and the name when the
+        // folder is shorter.
+        thread_local std::string start;
+        start.clear();
+        if (codec_.DecodeFirst(folders_.data() + folder, filters.anchoredBytes(), start) && !wholePath)
+            start.append(name.data(), name.size());
+        return filters.KeepsPath(start);
+    }
+    if (wholePath) return filters.KeepsPath(PathOf(row));
+    FolderMemo& m = memo;
     if (m.table != this || m.serial != serial || m.folder != folder) {
         m.text.clear();
         codec_.Decode(folders_.data() + folder, m.text);

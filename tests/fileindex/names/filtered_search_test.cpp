@@ -70,7 +70,8 @@ Listed Found(const std::vector<NameHit>& hits) {
 
 const char* const kKeywords[] = {"ext:xlsx 预算", "*.txt 会议",    "项目\\计划",      "ext:pdf;docx",  "d:\\",
                                  "工作\\报告",    "工作\\报 ext:txt", "e:\\ *.xlsx plan", "\\report",      "ext:zip",
-                                 "*.TXT REPORT",  "c:\\ 计划",       "x:\\",             "ext:txt 1"};
+                                 "*.TXT REPORT",  "c:\\ 计划",       "x:\\",             "ext:txt 1",
+                                 "c:\\工作\\报",   "D:\\项目\\计划\\ ext:pdf", "d:\\项目\\计划\\ \\计划"};
 
 // Rows of an ordered table, rows stored since and rows raised since: every
 // way a search reads them, alone and shared with helper threads.

@@ -100,6 +100,21 @@ TEST(KeywordFilters, ExtensionsKeepNamesEndingInThem) {
     EXPECT_TRUE(KeywordFilters::Parse("report").KeepsExtension("x.bin"));
 }
 
+// Words that begin with a drive match only at the start of a path.
+TEST(KeywordFilters, DriveWordsAreAnchored) {
+    struct Case {
+        const char* keyword;
+        size_t bytes;  // 0: not anchored
+    } cases[] = {{"d:\\", 3},         {"D:\\Work report", 7}, {"d:\\ c:\\a\\b", 6},
+                 {"d:\\ 工作\\报告", 0}, {"report", 0},          {"ext:pdf", 0},
+                 {":\\", 0},           {"1:\\", 0},            {"\\d:", 0}};
+    for (const Case& c : cases) {
+        KeywordFilters f = KeywordFilters::Parse(c.keyword);
+        EXPECT_EQ(f.anchored(), c.bytes > 0) << c.keyword;
+        EXPECT_EQ(f.anchoredBytes(), c.bytes) << c.keyword;
+    }
+}
+
 // A path word lies in the folder, or reaches from the folder's end into the name.
 TEST(KeywordFilters, PathWordsMatchFolderAndName) {
     struct Case {

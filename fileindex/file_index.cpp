@@ -7,6 +7,7 @@
 #include "fileindex/disk/change_monitor.h"
 #include "fileindex/store/category_database.h"
 #include "fileindex/store/database_repair.h"
+#include "fileindex/store/sql_statement.h"
 #include "infra/diag_log.h"
 
 const wchar_t* const kFileCategories[6] = {L"software", L"music", L"video", L"document", L"picture", L"other"};
@@ -28,6 +29,9 @@ std::wstring FoldedFolder(std::wstring folder) {
 
 CFileIndex& CFileIndex::Instance() {
     static CFileIndex index;
+    // The statements tell the index of a damaged file without knowing it.
+    static const bool listening = (SetDamageListener([](sqlite3* db, int rc) { index.NoteDamaged(db, rc); }), true);
+    (void)listening;
     return index;
 }
 

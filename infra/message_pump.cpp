@@ -1,7 +1,5 @@
 #include "infra/message_pump.h"
 
-#include "fileindex/disk/change_monitor.h"
-
 CPwMessagePump* CPwMessagePump::Instance() {
     static CPwMessagePump* pump = new CPwMessagePump;  // lives until process exit
     return pump;
@@ -21,7 +19,7 @@ int CPwMessagePump::Post(int32_t channel, int32_t code, intptr_t data) {
         if (it == channels_.end()) return -1;
         it->second.push_back(PumpMessage{code, data});
     }
-    WakeWorker();  // outside the lock: the pump never calls out holding it
+    if (void (*wake)() = wake_.load()) wake();  // outside the lock: the pump never calls out holding it
     return 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The in-process queue to the worker thread: channel 0 carries "rule files
 // ready", channel 1 the path of a newly met shortcut. Only the worker reads;
-// a post wakes it.
+// a post wakes it through the call its owner gave.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -30,8 +31,12 @@ public:
     int Get(int32_t channel, PumpMessage& message);
     // True while any channel holds a message: the worker then does not sleep.
     bool HasMessages();
+    // Called after every post, outside the lock: it wakes the reader. Set
+    // before any thread posts.
+    void SetWake(void (*wake)()) { wake_ = wake; }
 
 private:
+    std::atomic<void (*)()> wake_{nullptr};
     std::mutex lock_;
     std::map<int32_t, std::deque<PumpMessage>> channels_;
 };

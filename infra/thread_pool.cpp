@@ -6,35 +6,22 @@
 #include <exception>
 #include <string>
 
-#include "catalog/catalog_worker.h"
-#include "catalog/shortcut_monitor.h"
-#include "catalog/software_catalog.h"
-#include "catalog/sysinfo/system.h"
-#include "fileindex/disk/change_monitor.h"
-#include "fileindex/file_index.h"
-#include "fileindex/schedule/index_preparation.h"
-#include "fileindex/schedule/index_schedule.h"
-#include "fileindex/schedule/recent_items.h"
-#include "fileindex/store/index_database.h"
 #include "infra/diag_log.h"
-#include "infra/message_pump.h"
 
 std::atomic<CPwThreadPool*> g_threadPool{nullptr};
 
-CPwThreadPool::CPwThreadPool() : lastCatalogRefresh_(clock()) {}
+CPwThreadPool::CPwThreadPool() = default;
 
 CPwThreadPool::~CPwThreadPool() {
     stop_ = true;
-    CFileIndex::Instance().RequestStop(true);
-    WakeWorker();
+    if (duties_.stop) duties_.stop(true);
     if (worker_.joinable()) worker_.join();
 }
 
-int CPwThreadPool::Start() {
-    CFileIndex& index = CFileIndex::Instance();
-    index.RequestStop(false);
-    index.BuildExtensionTable();
-    index.OpenDatabases(CFileIndex::NameLoading::Later);
+int CPwThreadPool::Start(WorkerDuties duties) {
+    duties_ = std::move(duties);
+    if (duties_.stop) duties_.stop(false);
+    if (duties_.start) duties_.start();
     worker_ = std::thread(&CPwThreadPool::WorkerMain, this);
     return 0;
 }
@@ -45,54 +32,33 @@ void CPwThreadPool::Stop(CPwThreadPool* pool) {
     delete pool;
 }
 
-void CPwThreadPool::Prepare() {
-    EnableDebugPrivilege();
-    CSoftwareCatalog::Instance().RefreshProcesses();
-    PrepareFileIndex();
-    RebuildSoftwareCatalog();
-    CFileIndex::Instance().ImportCatalogFolders();
-    InsertCataloguedSoftware();
-    RecentItemsPass();
-    RebuildSoftwareCatalog();
-}
-
-// The pass sleeps until the catalogue is due, or not at all while the pump
-// still holds messages (one per channel is taken per pass).
 void CPwThreadPool::Loop() {
     while (!stopping()) {
-        Guarded(L"pass", [this] {
-            if (RefreshSoftwareCatalogIfDue(lastCatalogRefresh_)) CFileIndex::Instance().ImportCatalogFolders();
-            CatalogPass(CPwMessagePump::Instance()->HasMessages() ? 0 : SoftwareCatalogDueInMs(lastCatalogRefresh_));
-            DrainMonitorMessages();
-        });
+        Guarded(duties_.pass);
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
     }
 }
 
-// A step that fails is logged and the worker goes on: the databases and the
-// names in memory stay open for the window thread until the loop ends.
-template <typename Step>
-void CPwThreadPool::Guarded(const wchar_t* what, Step step) {
+// A step that fails is logged and the worker goes on.
+void CPwThreadPool::Guarded(const WorkerDuties::Step& step) {
+    if (!step.second) return;
     try {
-        step();
+        step.second();
     } catch (const std::exception& e) {
         std::wstring text;
         for (const char* c = e.what(); c && *c; ++c) text.push_back(static_cast<unsigned char>(*c));
-        DiagLog(L"worker|" + std::wstring(what) + L" failed: " + text);
+        DiagLog(L"worker|" + std::wstring(step.first) + L" failed: " + text);
     } catch (...) {
-        DiagLog(L"worker|" + std::wstring(what) + L" failed");
+        DiagLog(L"worker|" + std::wstring(step.first) + L" failed");
     }
 }
 
 void CPwThreadPool::WorkerMain(CPwThreadPool* pool) {
     ::CoInitialize(nullptr);
-    Guarded(L"names", [] { CFileIndex::Instance().LoadNames(); });
-    Guarded(L"preparation", [pool] { pool->Prepare(); });
+    for (const auto& step : pool->duties_.begin) Guarded(step);
     pool->Loop();
     DiagLog(L"worker|stopping");
-    // The window is closed by now: the raises it left waiting are written.
-    Guarded(L"raises", [] { WriteKeptRaises(); });
-    CFileIndex::Instance().CloseDatabases();
+    for (const auto& step : pool->duties_.end) Guarded(step);
     DiagLog(L"worker|stopped");
     ::CoUninitialize();
 }

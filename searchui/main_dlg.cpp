@@ -293,12 +293,6 @@ void CMainDlg::OnButtonPressed(HWND button) {
     }
 }
 
-void CMainDlg::PlacePopup(int row) {
-    RECT box{};
-    ::GetWindowRect(hwnd_, &box);
-    popup_.Place(box, row);
-}
-
 void CMainDlg::MoveBy(int dx, int dy) {
     RECT box{};
     ::GetWindowRect(hwnd_, &box);

@@ -57,7 +57,12 @@ private:
     void ShowBox();
     void HideBox();
     void HideWithRecord(const wchar_t* way);
-    void PlacePopup(int row);
+    // The list hangs below the box wherever the box is.
+    void PlacePopup(int row) {
+        RECT box{};
+        ::GetWindowRect(hwnd_, &box);
+        popup_.Place(box, row);
+    }
     void MoveBy(int dx, int dy);
     // Searches when the text differs from the one searched last.
     void OnTextChanged();

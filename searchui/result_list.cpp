@@ -51,8 +51,6 @@ void CStartListViewCtrl::SetDpi(int dpi) {
     ::SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int CStartListViewCtrl::SelectedRow() const { return ListView_GetNextItem(hwnd_, -1, LVNI_SELECTED); }
-
 int CStartListViewCtrl::RowCount() const { return ListView_GetItemCount(hwnd_); }
 
 // Only the rows that hold the selection or the focus lose it: asking every

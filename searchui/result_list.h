@@ -28,7 +28,7 @@ public:
     int OpenEntry(const std::wstring& way, int mode);
     void DeleteEntry();
     void ReportOpenFile(const std::wstring& way, const std::wstring& path, int kind, const std::wstring& name);
-    int SelectedRow() const;
+    int SelectedRow() const { return ListView_GetNextItem(hwnd_, -1, LVNI_SELECTED); }
     void SelectRow(int row);
     int RowCount() const;
     // Rows, fonts and icons for the display scale of the monitor the list

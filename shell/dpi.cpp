@@ -3,7 +3,6 @@
 #include <versionhelpers.h>
 
 #include "infra/diag_log.h"
-#include "shell/skin.h"
 
 namespace {
 
@@ -16,6 +15,13 @@ template <typename Fn>
 Fn Lookup(const wchar_t* module, const char* name, bool load) {
     HMODULE handle = load ? ::LoadLibraryW(module) : ::GetModuleHandleW(module);
     return handle ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(handle, name))) : nullptr;
+}
+
+int ScreenDpi(int index) {
+    HDC screen = ::GetDC(nullptr);
+    int dpi = screen ? ::GetDeviceCaps(screen, index) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
 }
 
 struct PerMonitorCalls {
@@ -61,3 +67,13 @@ int MonitorDpi(HMONITOR monitor) {
 }
 
 int SmallIconSize(int dpi) { return ScaleTo(16, dpi); }
+
+int ScreenDpiX() {
+    static const int dpi = ScreenDpi(LOGPIXELSX);
+    return dpi;
+}
+
+int ScreenDpiY() {
+    static const int dpi = ScreenDpi(LOGPIXELSY);
+    return dpi;
+}

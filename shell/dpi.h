@@ -13,3 +13,11 @@ inline int ScaleTo(int length96, int dpi) { return ::MulDiv(length96, dpi, 96); 
 inline float PointsToPixels(float points, int dpi) { return points * static_cast<float>(dpi) / 72.0f; }
 // The small icon size (tray, lists) at `dpi`.
 int SmallIconSize(int dpi);
+
+// Screen pixels per inch, read once: the resolution of the whole screen,
+// which every 96-dpi length of a window without a monitor of its own is
+// scaled with.
+int ScreenDpiX();
+int ScreenDpiY();
+inline int ScaleX(int length96) { return ::MulDiv(length96, ScreenDpiX(), 96); }
+inline int ScaleY(int length96) { return ::MulDiv(length96, ScreenDpiY(), 96); }

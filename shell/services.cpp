@@ -10,6 +10,7 @@
 #include "report/machine_id.h"
 #include "report/reporter.h"
 #include "shell/client_info.h"
+#include "shell/worker_duties.h"
 
 int StartServices() {
     CSoftwareRules& rules = CSoftwareRules::Instance();
@@ -32,7 +33,7 @@ int StartServices() {
     auto* pool = new (std::nothrow) CPwThreadPool;
     if (!pool) return -1;
     g_threadPool = pool;
-    pool->Start();
+    pool->Start(IndexAndCatalogDuties());
     return 0;
 }
 

@@ -5,7 +5,6 @@
 
 #include "catalog/sysinfo/folders.h"
 #include "infra/win/handle.h"
-#include "shell/skin_scale.h"
 
 namespace {
 
@@ -24,12 +23,6 @@ HBITMAP LoadBitmapFile(const std::wstring& path) {
         ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
 }
 
-int ScreenDpi(int index) {
-    HDC screen = ::GetDC(nullptr);
-    int dpi = screen ? ::GetDeviceCaps(screen, index) : 96;
-    if (screen) ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
 
 HIMAGELIST LoadStrip(const std::wstring& path, int dpi) {
     win::unique_hbitmap bitmap(LoadBitmapFile(path));
@@ -109,14 +102,4 @@ HBRUSH LoadBackgroundBrush(const std::wstring& path, int dpi) {
     }
     // The brush keeps its own copy of the pattern.
     return bitmap ? ::CreatePatternBrush(bitmap.get()) : nullptr;
-}
-
-int ScreenDpiX() {
-    static const int dpi = ScreenDpi(LOGPIXELSX);
-    return dpi;
-}
-
-int ScreenDpiY() {
-    static const int dpi = ScreenDpi(LOGPIXELSY);
-    return dpi;
 }

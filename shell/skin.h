@@ -1,12 +1,14 @@
 #pragma once
 // The skin: the background bitmap, the fifteen button image strips and the
-// icons in the "skin" folder beside the program, and the screen resolution
-// every 96-dpi length is scaled with.
+// icons in the "skin" folder beside the program.
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <string>
+
+#include "shell/dpi.h"
+#include "shell/skin_scale.h"
 
 enum class SkinStrip {
     CaptionMin,
@@ -27,9 +29,6 @@ enum class SkinStrip {
     Count
 };
 
-// Strip images: 0 unused, 1 pressed/checked overlay, 2 hover, 3 normal.
-constexpr int kStripImages = 4;
-constexpr COLORREF kSkinTransparent = RGB(0, 255, 0);
 
 void LoadSkin();
 void ReleaseSkin();
@@ -51,9 +50,3 @@ HIMAGELIST CreateStripImageList(HBITMAP strip);
 // Null when the file cannot be read. The caller owns it. At another `dpi`
 // than 96 the pattern is scaled to it.
 HBRUSH LoadBackgroundBrush(const std::wstring& path, int dpi = 96);
-
-// Screen pixels per inch, read once.
-int ScreenDpiX();
-int ScreenDpiY();
-inline int ScaleX(int length96) { return ::MulDiv(length96, ScreenDpiX(), 96); }
-inline int ScaleY(int length96) { return ::MulDiv(length96, ScreenDpiY(), 96); }

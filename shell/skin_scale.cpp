@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "shell/dpi.h"
-#include "shell/skin.h"
 
 namespace {
 

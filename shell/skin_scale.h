@@ -7,6 +7,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+// Strip images: 0 unused, 1 pressed/checked overlay, 2 hover, 3 normal.
+constexpr int kStripImages = 4;
+constexpr COLORREF kSkinTransparent = RGB(0, 255, 0);
+
 // Four images side by side, each scaled from 96 dpi to `dpi`; null when the
 // strip cannot be read. The caller owns it.
 HIMAGELIST CreateScaledStripImageList(HBITMAP strip, int dpi);

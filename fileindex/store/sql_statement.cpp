@@ -1,17 +1,23 @@
 #include "fileindex/store/sql_statement.h"
 
-#include "fileindex/file_index.h"
+#include <atomic>
 
 namespace {
 
-// The first answer that says a category's file is damaged is told to the
-// index, which makes the database anew at its next pass.
+std::atomic<void (*)(sqlite3*, int)> g_damageListener{nullptr};
+
+// An answer that says a category's file is damaged is told to the listener
+// (the index, which makes the database anew at its next pass).
 int Watched(sqlite3* db, int rc) {
-    if (IsDamageAnswer(rc)) CFileIndex::Instance().NoteDamaged(db, rc);
+    if (IsDamageAnswer(rc)) {
+        if (auto listener = g_damageListener.load()) listener(db, rc);
+    }
     return rc;
 }
 
 }  // namespace
+
+void SetDamageListener(void (*listener)(sqlite3* db, int rc)) { g_damageListener = listener; }
 
 bool IsDamageAnswer(int rc) {
     int primary = rc & 0xff;

@@ -38,3 +38,5 @@ int ExecuteSql(sqlite3* db, const char* sql);
 
 // True for an answer that says the database file itself is damaged.
 bool IsDamageAnswer(int rc);
+// Told every such answer that a statement gets (any thread).
+void SetDamageListener(void (*listener)(sqlite3* db, int rc));

@@ -5,7 +5,8 @@
 // query of the file's times). A newly left-out folder loses its rows in the
 // six databases and the names in memory; the readers skip it from then on.
 // An entry taken out of the list has its folders listed again by the
-// walker, those folders alone.
+// walker, those folders alone. The list applied is kept across runs, so a
+// start reads the tables only when the list changed meanwhile.
 
 #include <windows.h>
 

@@ -19,22 +19,37 @@ struct Gone {
 
 // Below a folder lies every path between it and the same text with its last
 // backslash one byte higher: a range of the column, compared as bytes.
-bool DeleteFromTable(sqlite3* db, int table, const std::wstring& entry, std::vector<Gone>& gone) {
-    const bool folder = ExcludedFolders::IsFolderEntry(entry);
-    SqlStatement statement(db, TableSql("delete from fileindex", table,
-                                        folder ? " where fullpath >= ?1 and fullpath < ?2 returning id, fullpath;"
-                                               : " where instr(fullpath, ?1) > 0 returning id, fullpath;")
-                                   .c_str());
-    if (!statement.valid()) return false;
-    if (folder) {
-        std::string low = WideToUtf8(entry);
-        std::string high = low;
-        high.back() = static_cast<char>(high.back() + 1);
-        statement.Bind(1, low);
-        statement.Bind(2, high);
-    } else {
-        statement.Bind(1, WideToUtf8(L"\\" + entry + L"\\"));
+struct Condition {
+    std::string sql;
+    std::vector<std::string> values;
+};
+
+Condition ConditionOf(const std::vector<std::wstring>& entries) {
+    Condition condition;
+    for (const std::wstring& entry : entries) {
+        if (entry.empty()) continue;
+        if (!condition.sql.empty()) condition.sql += " or ";
+        const std::string at = std::to_string(condition.values.size() + 1);
+        if (ExcludedFolders::IsFolderEntry(entry)) {
+            std::string low = WideToUtf8(entry);
+            std::string high = low;
+            high.back() = static_cast<char>(high.back() + 1);
+            condition.sql += "(fullpath >= ?" + at + " and fullpath < ?" + std::to_string(condition.values.size() + 2) + ")";
+            condition.values.push_back(std::move(low));
+            condition.values.push_back(std::move(high));
+        } else {
+            condition.sql += "instr(fullpath, ?" + at + ") > 0";
+            condition.values.push_back(WideToUtf8(L"\\" + entry + L"\\"));
+        }
     }
+    return condition;
+}
+
+bool DeleteFromTable(sqlite3* db, int table, const Condition& condition, std::vector<Gone>& gone) {
+    const std::string tail = " where " + condition.sql + " returning id, fullpath;";
+    SqlStatement statement(db, TableSql("delete from fileindex", table, tail.c_str()).c_str());
+    if (!statement.valid()) return false;
+    for (size_t i = 0; i < condition.values.size(); ++i) statement.Bind(static_cast<int>(i + 1), condition.values[i]);
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW) {
         gone.push_back(Gone{table, static_cast<int32_t>(statement.ColumnInt64(0)), statement.ColumnText(1)});
@@ -44,11 +59,14 @@ bool DeleteFromTable(sqlite3* db, int table, const std::wstring& entry, std::vec
 
 }  // namespace
 
-int DeleteRowsLeftOut(sqlite3* db, const std::wstring& entry, const std::function<void(std::string_view)>& removed) {
-    if (!db || entry.empty()) return -1;
+int DeleteRowsLeftOut(sqlite3* db, const std::vector<std::wstring>& entries,
+                      const std::function<void(std::string_view)>& removed) {
+    if (!db) return -1;
+    const Condition condition = ConditionOf(entries);
+    if (condition.sql.empty()) return 0;
     std::vector<Gone> gone;
     bool ok = ExecuteSql(db, "begin immediate transaction;") == SQLITE_OK;
-    for (int t = 0; ok && t < kIndexTables; ++t) ok = DeleteFromTable(db, t, entry, gone);
+    for (int t = 0; ok && t < kIndexTables; ++t) ok = DeleteFromTable(db, t, condition, gone);
     if (!ok || ExecuteSql(db, "commit transaction;") != SQLITE_OK) {
         ExecuteSql(db, "rollback transaction;");
         return -1;

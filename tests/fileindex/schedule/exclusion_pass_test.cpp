@@ -208,3 +208,25 @@ TEST_F(ExclusionPassTest, ScansSkipLeftOutFolders) {
     EXPECT_EQ((std::vector<std::wstring>{root + L"proj\\.git\\", root + L"proj\\src\\.git\\"}),
               TakeFoldersMetBy(L".git"));
 }
+
+// The list applied is kept across runs: a start with the same list reads no
+// table (a row put back meanwhile stays), one with a list changed while the
+// program was not running applies the change alone.
+TEST_F(ExclusionPassTest, AStartAppliesOnlyWhatChangedSinceTheLastRun) {
+    Insert(L"document", paths_);
+    ASSERT_EQ(0, WriteSettingString(L"exclude_folders", L".git"));
+    ASSERT_EQ(0, FollowExcludedFolders(DirectoryWalker().queue()));
+    ASSERT_EQ(4u, StoredPaths().size());
+
+    ResetExcludedFoldersForTesting();
+    Insert(L"document", {paths_[0]});
+    ASSERT_EQ(0, FollowExcludedFolders(DirectoryWalker().queue()));
+    EXPECT_EQ(5u, StoredPaths().size());
+    EXPECT_TRUE(IsExcludedFolder(LowerKeepWide(files_.path() + L"Proj\\.git\\")));
+
+    ResetExcludedFoldersForTesting();
+    ASSERT_EQ(0, WriteSettingString(L"exclude_folders", L".git|" + files_.path() + L"Archive"));
+    ASSERT_EQ(0, FollowExcludedFolders(DirectoryWalker().queue()));
+    EXPECT_EQ(StoredOf({L"Proj\\.git\\notes.txt", L"Proj\\readme.txt", L"Keep\\b.txt"}), StoredPaths());
+    EXPECT_EQ(3u, NameRows());
+}

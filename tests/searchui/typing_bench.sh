@@ -17,6 +17,8 @@
 # a user's disk; without it every row is dropped as gone and each keystroke
 # shows the not-found row. With "picks" each category has 2,000 picks
 # learned, for keywords that the typed ones begin.
+# TYPING_BENCH_EXCLUDE, when set, is written as the setting "exclude_folders"
+# (entries separated by "|").
 set -u
 build=$(cd "$1" && pwd)
 rows=${2:-200000}
@@ -65,8 +67,8 @@ PY
 }
 if [ -n "$with_picks" ]; then write_picks document; write_picks software; fi
 write_ini() {  # category pinyin_search [fuzzy_search]
-  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nfuzzy_search=%s\r\nlast_scan_timestamp=%s\r\n' \
-    "$1" "$2" "${3:-0}" "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
+  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nfuzzy_search=%s\r\nlast_scan_timestamp=%s\r\nexclude_folders=%s\r\n' \
+    "$1" "$2" "${3:-0}" "$(date +%s)" "${TYPING_BENCH_EXCLUDE:-}" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 }
 write_ini document 0
 
@@ -183,7 +185,7 @@ by_length() {  # label "first last" category
       print line
     }'
 }
-echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}${with_files:+ (the file of every row exists)}${with_picks:+ (2,000 picks learned per category)}"
+echo "rows per database: $rows (names mostly with Chinese words)${during_load:+ (typing started while the names load)}${with_files:+ (the file of every row exists)}${with_picks:+ (2,000 picks learned per category)}${TYPING_BENCH_EXCLUDE:+ (exclude_folders=$TYPING_BENCH_EXCLUDE)}"
 # When each category's names were complete, against the first and last search.
 log | awk '/^log=begin OnEditings / && !f { split($0, a, "timestamp="); f = a[2] }
   /^log=end OnEditings / { split($0, a, "timestamp="); l = a[2] }

@@ -10,8 +10,6 @@
 #include "fileindex/store/sql_statement.h"
 #include "infra/diag_log.h"
 
-const wchar_t* const kFileCategories[6] = {L"software", L"music", L"video", L"document", L"picture", L"other"};
-
 namespace {
 
 // A search waits for its slowest piece: beyond a few helpers, the pieces

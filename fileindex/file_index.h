@@ -19,7 +19,7 @@
 #include "fileindex/names/row_screens.h"
 
 // The six categories, in the order their databases are opened.
-extern const wchar_t* const kFileCategories[6];
+inline constexpr const wchar_t* kFileCategories[6] = {L"software", L"music", L"video", L"document", L"picture", L"other"};
 
 class CFileIndex {
 public:

@@ -7,6 +7,7 @@
 
 #include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/disk/excluded_folders.h"
 #include "fileindex/file_index.h"
 #include "infra/data_folder.h"
 
@@ -124,7 +125,9 @@ int PutPickFirst(const std::wstring& category, const std::wstring& keyword, std:
         std::rotate(paths.begin(), at, at + 1);
         return 0;
     }
-    if (!IsExistingFile(pick)) return -1;
+    // An entry of a folder the user left out is not offered, though its file
+    // is there.
+    if (!IsExistingFile(pick) || IsExcludedFolder(LowerKeepWide(pick))) return -1;
     paths.insert(paths.begin(), pick);
     return 0;
 }

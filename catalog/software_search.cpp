@@ -14,6 +14,7 @@
 #include "catalog/software_rules.h"
 #include "catalog/sysinfo/files.h"
 #include "catalog/sysinfo/text.h"
+#include "fileindex/hidden_entries.h"
 #include "fileindex/index_search.h"
 #include "fileindex/keyword_picks.h"
 #include "shell/settings.h"
@@ -168,6 +169,7 @@ int SearchSoftwareIn(const SoftwareRanking& ranking, const std::wstring& keyword
     AddForgivingRelations(ranking, trimmed, names, graded);
     AppendGraded(ranking, graded, hits);
     AddShellFolders(trimmed, hits);
+    HiddenEntries::Instance().LeaveOut(hits);
     PutPickFirst(ranking, trimmed, hits);
     return 0;
 }
@@ -187,9 +189,13 @@ int TopSoftwareIn(const SoftwareRanking& ranking, int count, std::vector<Softwar
         if (stem == L"qq") score += 100;
         map.emplace(score, paths[i]);
     }
+    const HiddenEntries& hidden = HiddenEntries::Instance();
     int taken = 0;
-    for (auto it = map.rbegin(); it != map.rend() && taken < count; ++it, ++taken)
+    for (auto it = map.rbegin(); it != map.rend() && taken < count; ++it) {
+        if (hidden.IsHidden(it->second)) continue;
         hits.push_back(HitOf(ranking, it->second));
+        ++taken;
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "catalog/sysinfo/folders.h"
 #include "catalog/sysinfo/text.h"
 #include "fileindex/file_index.h"
+#include "fileindex/hidden_entries.h"
 #include "fileindex/keyword_picks.h"
 #include "fileindex/names/fuzzy_keyword.h"
 #include "fileindex/names/keyword_filters.h"
@@ -178,6 +179,7 @@ int SearchCategory(const std::wstring& keyword, const std::wstring& category, st
             paths.push_back((next[best]++)->second);
         }
     }
+    HiddenEntries::Instance().LeaveOut(paths);
     PutPickFirst(category, k, paths);
     return 0;
 }

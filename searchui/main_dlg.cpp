@@ -357,6 +357,7 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
         return true;
     case CImageButton::kPressedMessage: OnButtonPressed(reinterpret_cast<HWND>(wp)); return true;
     case kMsgHideBox: HideBox(); return true;
+    case kMsgSearchAgain: OnEditings(); return true;
     case kMsgApplyTopMost:
         ::SetWindowPos(hwnd_, ReadSettingInt(L"AlwayOnTop", 0) == 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE);

@@ -16,6 +16,4 @@ std::string ResultNotFoundRecord(const std::wstring& category, const std::wstrin
     return "Type=ResultNotFound&SearchType=" + WideToUtf8(category) + "&InputText=" + WideToUtf8(text);
 }
 
-std::string ClearPicksRecord(size_t count) { return "Type=ClearPicks&Count=" + std::to_string(count); }
-
 void SendRecord(const std::string& body) { SendFormattedReport("%s\n", body.c_str()); }

@@ -17,6 +17,4 @@ struct OpenFileFields {
 std::string OpenFileRecord(const OpenFileFields& fields);
 std::string HideMainDlgRecord(const std::wstring& way);
 std::string ResultNotFoundRecord(const std::wstring& category, const std::wstring& text);
-// Every learned pick cleared ("清除学习记录"): how many there were.
-std::string ClearPicksRecord(size_t count);
 void SendRecord(const std::string& body);

@@ -21,6 +21,9 @@ public:
     static constexpr int kMenuId = 256;
     static constexpr WORD kCmdOpenFolder = 32810;
     static constexpr WORD kCmdDelete = 32814;
+    static constexpr WORD kCmdHide = 32815;
+    static constexpr WORD kCmdForgetUsage = 32816;
+    static constexpr WORD kCmdCopyPath = 32817;
 
     CStartListViewCtrl();
     HWND Create(HWND parent);

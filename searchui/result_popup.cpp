@@ -1,5 +1,6 @@
 #include "searchui/result_popup.h"
 
+#include "searchui/entry_actions.h"
 #include "searchui/monitor_place.h"
 #include "searchui/popup_geometry.h"
 #include "shell/dpi.h"
@@ -13,6 +14,9 @@ bool CResultPopup::OnInitDialog() {
 bool CResultPopup::OnCommand(WORD id, WORD, HWND) {
     if (id == CStartListViewCtrl::kCmdOpenFolder) list_.OpenEntry(L"ByMenu", 0);
     else if (id == CStartListViewCtrl::kCmdDelete) list_.DeleteEntry();
+    else if (id == CStartListViewCtrl::kCmdHide) HideSelectedEntry(list_);
+    else if (id == CStartListViewCtrl::kCmdForgetUsage) ForgetSelectedEntry(list_);
+    else if (id == CStartListViewCtrl::kCmdCopyPath) CopySelectedPath(list_);
     else return false;
     return true;
 }

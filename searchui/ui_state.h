@@ -27,6 +27,7 @@ constexpr UINT kMsgHideBox = WM_USER + 10;
 constexpr UINT kMsgApplyTopMost = WM_USER + 11;
 constexpr UINT kMsgMoveBox = WM_USER + 13;  // wParam: arrow key
 constexpr UINT kMsgScanStarted = WM_USER + 14;  // from the worker, to the edit
+constexpr UINT kMsgSearchAgain = WM_USER + 15;  // the same text, after what it finds changed
 
 constexpr int kRowHeight = 40;
 constexpr int kMaxVisibleRows = 9;

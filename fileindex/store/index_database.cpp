@@ -342,14 +342,14 @@ int DeleteRecord(sqlite3* db, const std::wstring& path) {
 
 namespace {
 
-// `uses` more for the rows of `path`, in one transaction; the names follow
-// once it committed. False when the database did not take it now.
-bool WriteRaise(sqlite3* db, NameTable* names, const std::wstring& path, int uses) {
+// The priority of the rows of `path` changed by `tail` with `value` for its
+// ?1, in one transaction; the names follow once it committed. False when the
+// database did not take it now.
+bool WritePriority(sqlite3* db, NameTable* names, const std::wstring& path, const char* tail, int64_t value) {
     if (ExecuteSql(db, "begin immediate transaction;") != SQLITE_OK) return false;
     std::vector<std::pair<int, int64_t>> raised;
     bool ok = ForEachRowOfPath(
-        db, path, "update fileindex", " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;",
-        [uses](SqlStatement& s) { s.Bind(1, kOneUse * uses); },
+        db, path, "update fileindex", tail, [value](SqlStatement& s) { s.Bind(1, value); },
         [&](int table, int32_t, int64_t priority) { raised.emplace_back(table, priority); });
     if (!ok || ExecuteSql(db, "commit transaction;") != SQLITE_OK) {
         ExecuteSql(db, "rollback transaction;");
@@ -362,7 +362,27 @@ bool WriteRaise(sqlite3* db, NameTable* names, const std::wstring& path, int use
     return true;
 }
 
+constexpr char kRaiseSql[] = " set priority = priority + ?1 where id=?2 and fullpath=?3 returning priority;";
+// The uses are the high half of the priority over a stored part that lies
+// within 32 signed bits (negative for some names): rounding to the nearest
+// use keeps that part as it was stored.
+constexpr char kForgetSql[] =
+    " set priority = priority - ((priority + 2147483648) >> 32) * ?1 where id=?2 and fullpath=?3 returning priority;";
+
+// `uses` more for the rows of `path`.
+bool WriteRaise(sqlite3* db, NameTable* names, const std::wstring& path, int uses) {
+    return WritePriority(db, names, path, kRaiseSql, kOneUse * uses);
+}
+
 }  // namespace
+
+int ForgetUsage(const std::wstring& category, const std::wstring& path) {
+    if (path.empty()) return -1;
+    CFileIndex& index = CFileIndex::Instance();
+    sqlite3* db = index.WindowDatabase(category);
+    if (!db) return -1;
+    return WritePriority(db, index.Names(index.Database(category)), path, kForgetSql, kOneUse) ? 0 : -1;
+}
 
 // The window never waits for the worker: a database that the worker holds
 // (or that a reader keeps from the commit) leaves the raise to the worker.

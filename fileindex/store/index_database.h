@@ -74,6 +74,10 @@ int DeleteRecord(sqlite3* db, const std::wstring& path);
 // database does not take at once is kept for WriteKeptRaises. -1 only for an
 // empty path.
 int RaisePriority(const std::wstring& category, const std::wstring& path);
+// "清除使用记录": the entry's uses go back to none, the rest of its priority
+// as it was stored. Waits for the database as long as the worker would; -1
+// for an empty path, an unknown category or a database that did not take it.
+int ForgetUsage(const std::wstring& category, const std::wstring& path);
 // On the worker: writes the raises the window kept. -1 when some are still
 // kept for a later call; those of a category that waits for its repair are
 // not tried before it.

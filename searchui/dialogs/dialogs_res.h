@@ -26,6 +26,12 @@
 // The Chinese-input group: 1101-1139.
 #define IDC_MORE_SCHEME 1101
 #define IDC_MORE_FUZZY_FIRST 1110  // the eleven 模糊音 pairs, 1110-1120
+#define IDC_MORE_EXCLUDED 1130
+#define IDC_MORE_EXCLUDE_ADD 1131
+#define IDC_MORE_EXCLUDE_REMOVE 1132
+#define IDC_MORE_HIDDEN 1140
+#define IDC_MORE_RESTORE 1141
+#define IDC_MORE_CLEAR_PICKS 1142
 
 // Feedback
 #define IDC_FB_OPINION 1050

@@ -2,10 +2,14 @@
 
 #include "searchui/dialogs/dialog_colors.h"
 #include "searchui/dialogs/dialogs_res.h"
+#include "searchui/dialogs/excluded_folders_group.h"
+#include "searchui/dialogs/hidden_entries_group.h"
 #include "searchui/dialogs/input_settings_group.h"
 
 CMoreSettingsDlg::CMoreSettingsDlg(HWND searchWindow) {
     groups_.push_back(std::make_unique<CInputSettingsGroup>(searchWindow));
+    groups_.push_back(std::make_unique<CExcludedFoldersGroup>());
+    groups_.push_back(std::make_unique<CHiddenEntriesGroup>(searchWindow));
 }
 
 bool CMoreSettingsDlg::OnInitDialog() {

@@ -125,6 +125,46 @@ TEST_F(IndexDatabase, RaisePriorityAddsOneUseInEveryTableHoldingThePath) {
     EXPECT_EQ(RaisePriority(L"nosuchcategory", target), 0);
 }
 
+TEST_F(IndexDatabase, ForgetUsageLeavesTheStoredPartOfEveryTable) {
+    // Stored parts from a punctuation-heavy name (negative) to a recent item.
+    const struct Case {
+        const wchar_t* path;
+        int score;
+        int uses;
+    } cases[] = {{L"c:\\u\\plain.avi", 0, 3}, {L"c:\\u\\!!.avi", 100050, 2}, {L"c:\\u\\recent.avi", -200000000, 1},
+                 {L"c:\\u\\unused.avi", 0, 0}};
+    std::deque<PendingEntry> entries;
+    for (int i = 0; i < 40002; ++i) entries.push_back({L"c:\\v\\f" + std::to_wstring(i) + L".avi", 0});
+    for (const Case& c : cases) entries.push_back({c.path, c.score});  // in fileindex1
+    int32_t counter = 0;
+    InsertRecords(db(L"video"), entries, nullptr, counter);
+    for (const Case& c : cases) {
+        std::deque<PendingEntry> again{{c.path, c.score}};  // and in fileindex0
+        InsertRecords(db(L"video"), again, nullptr, counter);
+        for (int u = 0; u < c.uses; ++u) RaisePriority(L"video", c.path);
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(ForgetUsage(L"video", c.path), 0) << WideToUtf8(c.path);
+        for (int t : {0, 1}) {
+            EXPECT_EQ(QueryInt(db(L"video"), "select priority from " + Table(t) + " where id=" + IdOf(c.path)),
+                      100000 - c.score)
+                << WideToUtf8(c.path) << " " << t;
+        }
+    }
+    EXPECT_EQ(ForgetUsage(L"video", L""), -1);
+    EXPECT_EQ(ForgetUsage(L"nosuchcategory", cases[0].path), -1);
+    // The names in memory rank it as unused at once.
+    const std::wstring file = MakeFile(L"seen.avi");
+    Insert(L"video", {file});
+    RaisePriority(L"video", file);
+    ASSERT_EQ(ForgetUsage(L"video", file), 0);
+    std::vector<std::wstring> paths;
+    std::vector<int32_t> usage;
+    ASSERT_EQ(SearchIndex(db(L"video"), L"seen", false, false, paths, usage), 0);
+    ASSERT_EQ(usage.size(), 1u);
+    EXPECT_EQ(usage[0], 0);
+}
+
 TEST_F(IndexDatabase, HiddenFlagFollowsTheFile) {
     std::wstring shown = MakeFile(L"shown.txt");
     std::wstring hidden = MakeFile(L"hidden.txt");

@@ -15,6 +15,9 @@
 //   winctl visible <title>                 print 1 or 0
 //   winctl focus <title>                   bring it to the foreground
 //   winctl settext <title> <control-id> <text>  set a child control's text
+//   winctl sendchild <title> <control-id> <msg> [wp] [lp]
+//                                          send a message to a child control,
+//                                          print its answer
 //   winctl childrect <title> <control-id>  print a child's rectangle in its
 //                                          parent's client coordinates
 //   winctl ownedrect <title> <class>       print the rectangle of the visible
@@ -259,6 +262,18 @@ int Run(int argc, wchar_t** argv) {
         DWORD_PTR answer = 0;
         return ::SendMessageTimeoutW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 10000,
                                      &answer) ? 0 : 1;
+    }
+    if (command == L"sendchild") {
+        long long id = 0;
+        UINT msg = 0;
+        WPARAM wp = 0;
+        LPARAM lp = 0;
+        if (argc < 5 || !ParseNumber(argv[3], id) || !ReadMessageArgs(argc - 1, argv + 1, msg, wp, lp)) return Usage();
+        HWND child = hwnd ? ::GetDlgItem(hwnd, static_cast<int>(id)) : nullptr;
+        DWORD_PTR answer = 0;
+        if (!child || !::SendMessageTimeoutW(child, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &answer)) return 1;
+        std::wprintf(L"%lld\n", static_cast<long long>(answer));
+        return 0;
     }
     if (command == L"childrect") {
         long long id = 0;

@@ -108,7 +108,10 @@ Schedule& State() {
     return schedule;
 }
 
+// A category whose database waits for its repair is not due before it: the
+// repair is tried in minutes, and each write would meet the damage again.
 bool Due(const std::wstring& category) {
+    if (CFileIndex::Instance().AwaitsRepair(category)) return false;
     const Schedule& s = State();
     auto it = s.retries.find(category);
     return it == s.retries.end() || it->second.pause == 0 ||
@@ -470,8 +473,14 @@ int ClassifyAndStore() {
 DWORD PassWaitMs(DWORD longestWaitMs) {
     const Schedule& s = State();
     PassDuties duties;
-    duties.workLeft = WalkerHasWork() || !s.newPaths.empty() || !s.retained.empty() || !s.removals.empty() ||
-                      !s.changes.empty() || !s.sweeps.empty() || KeptRaisesToWrite();
+    const CFileIndex& index = CFileIndex::Instance();
+    auto writable = [&](const auto& entry) { return !index.AwaitsRepair(entry.second); };
+    auto retained = [&](const auto& entry) { return !index.AwaitsRepair(entry.first); };
+    duties.workLeft = WalkerHasWork() || !s.newPaths.empty() ||
+                      std::any_of(s.retained.begin(), s.retained.end(), retained) ||
+                      std::any_of(s.removals.begin(), s.removals.end(), writable) ||
+                      std::any_of(s.changes.begin(), s.changes.end(), writable) || !s.sweeps.empty() ||
+                      KeptRaisesToWrite();
     const int64_t now = _time64(nullptr);
     duties.scanDueInSeconds = s.lastScan + s.interval - now;
     if (s.rescan)

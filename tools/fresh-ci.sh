@@ -6,9 +6,10 @@
 # (not chroot: a chrooted process may not make the user namespace that the
 # 32-bit lane's emulator is registered in), with /proc, /sys and /dev.
 #   tools/fresh-ci.sh ROOT [BRANCH [COMMAND...]]
-# ROOT is made when missing; give a new one for every timed run. BRANCH
-# defaults to main; COMMAND (run in the clone) to .ci/run. Needs root and
-# debootstrap. A developer's tool: CI itself never runs it.
+# ROOT is made when missing (or give a copy of an untouched debootstrap root);
+# a new one for every timed run. BRANCH defaults to main; COMMAND (run in the
+# clone) to .ci/run. Needs root and debootstrap. A developer's tool: CI
+# itself never runs it.
 set -euo pipefail
 
 if [ "${1:-}" = --inside ]; then
@@ -37,7 +38,10 @@ root=$(realpath -m "$root")
 if [ ! -e "$root/etc/debian_version" ]; then
   mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources | head -n1)
   debootstrap bookworm "$root" "$mirror"
-  # The sources of this machine, as a new one has them: no source packages.
+fi
+# The sources of this machine, as a new one has them (no source packages),
+# in place of debootstrap's one line.
+if [ -f "$root/etc/apt/sources.list" ]; then
   rm -f "$root/etc/apt/sources.list"
   sed 's/^Types: .*/Types: deb/' /etc/apt/sources.list.d/debian.sources \
     >"$root/etc/apt/sources.list.d/debian.sources"

@@ -42,8 +42,11 @@ for dpi in 96 120 144 192; do
   set_dpi "$dpi"
   rm -rf "$data" && mkdir -p "$data"
   python3 "$here/index_rows.py" add "$data/document_diagnose.index" "${docs[@]}"
-  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\nHideMainDlgAfterRunPrg=0\r\nlast_scan_timestamp=%s\r\n' \
-    "$(date +%s)" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
+  # The "更多设置" dialog lists a left-out folder, a left-out name and two
+  # hidden entries.
+  printf 'C:\\%s\\docs\\旧版季度报告.txt\nC:\\%s\\docs\\report-draft.txt\n' "$dir" "$dir" >"$data/hidden.txt"
+  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=document\r\nHideMainDlgAfterRunPrg=0\r\nlast_scan_timestamp=%s\r\nexclude_folders=node_modules|C:\\%s\\archive\r\n' \
+    "$(date +%s)" "$dir" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
   "$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>&1 &
   pid=$!
   winctl find quendo 60000 || { echo "no window at $dpi dpi"; kill "$pid"; continue; }

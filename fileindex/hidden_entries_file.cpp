@@ -7,26 +7,14 @@
 #include <set>
 
 #include "catalog/sysinfo/text.h"
+#include "infra/win/file_read.h"
 #include "infra/win/file_replace.h"
-#include "infra/win/handle.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Far more hidden entries than anyone hides; a larger file is not ours.
 constexpr DWORD kLargestFile = 16u << 20;
-
-bool ReadBytes(const std::wstring& file, std::string& bytes) {
-    win::unique_file f(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return false;
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(f.get(), &size) || size.QuadPart > kLargestFile) return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return bytes.empty() ||
-           (::ReadFile(f.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
-}
 
 // The line's path, or an empty text when the line is not one: its bytes
 // must come back from the path unchanged (the decoder replaces bad UTF-8).
@@ -75,7 +63,7 @@ std::string FormatHiddenEntries(const std::vector<std::wstring>& paths) {
 
 std::vector<std::wstring> ReadHiddenEntriesFile(const std::wstring& file) {
     std::string bytes;
-    if (!ReadBytes(file, bytes)) return {};
+    if (!ReadSmallFile(file, kLargestFile, bytes)) return {};
     return ParseHiddenEntries(bytes);
 }
 

@@ -9,8 +9,8 @@
 
 #include "catalog/sysinfo/text.h"
 #include "fileindex/names/byte_hash.h"
+#include "infra/win/file_read.h"
 #include "infra/win/file_replace.h"
-#include "infra/win/handle.h"
 
 namespace {
 
@@ -22,18 +22,6 @@ constexpr DWORD kLargestFile = 8u << 20;
 
 bool Breaks(const std::wstring& text) {
     return text.empty() || text.find_first_of(std::wstring(L"\t\r\n\0", 4)) != std::wstring::npos;
-}
-
-bool ReadBytes(const std::wstring& file, std::string& bytes) {
-    win::unique_file f(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return false;
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(f.get(), &size) || size.QuadPart > kLargestFile) return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return bytes.empty() ||
-           (::ReadFile(f.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
 }
 
 std::string LastLine(size_t count, std::string_view before) {
@@ -50,7 +38,7 @@ std::wstring PicksFilePath(const std::wstring& folder, const std::wstring& categ
 
 std::vector<StoredPick> ReadPicksFile(const std::wstring& file) {
     std::string bytes;
-    if (!ReadBytes(file, bytes) || bytes.compare(0, kFirstLine.size(), kFirstLine) != 0) return {};
+    if (!ReadSmallFile(file, kLargestFile, bytes) || bytes.compare(0, kFirstLine.size(), kFirstLine) != 0) return {};
     // The last line is the one after the last but one line break.
     if (bytes.empty() || bytes.back() != '\n') return {};
     size_t lastStart = bytes.rfind('\n', bytes.size() - 2);

@@ -8,7 +8,9 @@
 # in any order, initials of the names' words and keywords with one slip.
 # Prints the median, the 95th percentile and the maximum per category and
 # kind of keyword. Keywords with filter words ("ext:", "*.", a folder with
-# its backslash) are typed last, with both settings on.
+# its backslash) are typed after them, with both settings on; then the
+# pinyin keywords' 双拼 codes with "shuangpin_scheme" = "microsoft", and
+# keywords that only 模糊音 pairs spell with "fuzzy_pinyin" on.
 #   tests/searchui/typing_bench.sh <build folder> [rows] [loading] [files] [picks]
 # With "loading" the typing starts as soon as the window is up, while the
 # names are still being read into memory; the log's load records show when
@@ -66,9 +68,9 @@ open(sys.argv[1], "wb").write(body + f"end 2000 {h:08x}\n".encode())
 PY
 }
 if [ -n "$with_picks" ]; then write_picks document; write_picks software; fi
-write_ini() {  # category pinyin_search [fuzzy_search]
-  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nfuzzy_search=%s\r\nlast_scan_timestamp=%s\r\nexclude_folders=%s\r\n' \
-    "$1" "$2" "${3:-0}" "$(date +%s)" "${TYPING_BENCH_EXCLUDE:-}" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
+write_ini() {  # category pinyin_search [fuzzy_search [shuangpin_scheme [fuzzy_pinyin]]]
+  printf '[participation]\r\nreporterip=127.0.0.1:9\r\nSearchType=%s\r\npinyin_search=%s\r\nfuzzy_search=%s\r\nshuangpin_scheme=%s\r\nfuzzy_pinyin=%s\r\nlast_scan_timestamp=%s\r\nexclude_folders=%s\r\n' \
+    "$1" "$2" "${3:-0}" "${4:-}" "${5:-}" "$(date +%s)" "${TYPING_BENCH_EXCLUDE:-}" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$data/quendo.ini"
 }
 write_ini document 0
 
@@ -97,6 +99,12 @@ slip_words="reprot buget musci plyer travle setpu invioce archiev"
 # Filter words: extensions (one the rows have, one they have not), a
 # folder with its backslash, with and without a word for the names.
 filter_words="ext:doc;exe+report *.doc;exe+data music\\+plan photo\\album ext:pdf+data"
+# The pinyin keywords in 微软双拼 (bao bk, gao gk, yin yn, yue yt ...), and
+# keywords that only the pairs spell (zhao as zao, xiang as xian, yin as
+# ying, lv as nv).
+shuangpin_words="bkgk sj ynyt vkpm xdmu ynythu hets lyyb"
+pairs_words="zaopian xianmu yingyue nvyou sj baogao yingyuehu hetong"
+pairs="z=zh|c=ch|s=sh|n=l|an=ang|en=eng|in=ing|ian=iang"
 # With each whole keyword in the box the list's paint is timed from outside:
 # three repaints of the pop-up, each waited for (winctl paint).
 paints=$state/paints-$$
@@ -137,6 +145,10 @@ phase doc_slip "$slip_words"
 phase doc_pinyin2 "$pinyin_words"
 phase doc_literal2 "$literal_words"
 phase doc_filters "$filter_words"
+write_ini document 1 1 microsoft
+phase doc_shuangpin "$shuangpin_words"
+write_ini document 1 1 "" "$pairs"
+phase doc_pairs "$pairs_words"
 category_button 475
 write_ini software 0
 phase sw_before "$literal_words"
@@ -150,6 +162,10 @@ phase sw_slip "$slip_words"
 phase sw_pinyin2 "$pinyin_words"
 phase sw_literal2 "$literal_words"
 phase sw_filters "$filter_words"
+write_ini software 1 1 microsoft
+phase sw_shuangpin "$shuangpin_words"
+write_ini software 1 1 "" "$pairs"
+phase sw_pairs "$pairs_words"
 
 # Durations of OnEditings, with "refill" of OnEditings less its search, with
 # "search" of the search alone.
@@ -208,6 +224,7 @@ figures "software literal, search only, pinyin on " "$sw_literal" software searc
 for c in document software; do
   p=doc; [ "$c" = software ] && p=sw
   eval "w=\$${p}_literal2 s=\$${p}_words i=\$${p}_initials l=\$${p}_slip y=\$${p}_pinyin2 x=\$${p}_filters"
+  eval "d=\$${p}_shuangpin f=\$${p}_pairs"
   figures "$c, fuzzy on: one word         " "$w" "$c" all
   figures "$c, fuzzy on: several words   " "$s" "$c" all
   figures "$c, fuzzy on: initials        " "$i" "$c" all
@@ -217,6 +234,10 @@ for c in document software; do
   figures "$c, fuzzy on: one slip, search only" "$l" "$c" search
   figures "$c, fuzzy on: filter words    " "$x" "$c" all
   figures "$c, fuzzy on: filter words, search only" "$x" "$c" search
+  figures "$c, fuzzy on: 双拼 (microsoft) " "$d" "$c" all
+  by_length "$c, fuzzy on: 双拼 (microsoft) " "$d" "$c"
+  figures "$c, fuzzy on: 模糊音 pairs     " "$f" "$c" all
+  by_length "$c, fuzzy on: 模糊音 pairs     " "$f" "$c"
 done
 # The paint that follows a keystroke's refill, from the repaints above.
 for c in doc sw; do

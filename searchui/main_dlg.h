@@ -66,6 +66,7 @@ private:
     void MoveBy(int dx, int dy);
     // Searches when the text differs from the one searched last.
     void OnTextChanged();
+    std::wstring SearchText() const;
     void OnVisibility(UINT windowPosFlags);
     void CloseProgram(bool waitForTray);
     bool OnMouse(UINT msg, LPARAM lp);

@@ -6,6 +6,7 @@
 #include "catalog/software_search.h"
 #include "fileindex/index_search.h"
 #include "infra/diag_log.h"
+#include "searchui/ime_composition.h"
 #include "searchui/list_refill.h"
 #include "searchui/main_dlg.h"
 #include "searchui/open_records.h"
@@ -49,15 +50,18 @@ std::vector<ResultEntry> FileRows(const std::wstring& text, const std::wstring& 
 
 }  // namespace
 
+// While an input method composes, its letters join the committed text.
+std::wstring CMainDlg::SearchText() const { return ComposingSearchText(EditText(kTextLimit), edit_.composition()); }
+
 void CMainDlg::OnTextChanged() {
-    std::wstring text = EditText(kTextLimit);
+    std::wstring text = SearchText();
     if (text == lastText_) return;
     lastText_ = std::move(text);
     OnEditings();
 }
 
 void CMainDlg::OnEditings() {
-    const std::wstring text = EditText(kTextLimit);
+    const std::wstring text = SearchText();
     const std::wstring category = ReadSettingString(L"SearchType", L"none");
     DiagLog(L"begin OnEditings " + text + L" " + category);
     const std::vector<ResultEntry> rows = category == L"software" ? SoftwareRows(text) : FileRows(text, category);

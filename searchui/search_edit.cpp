@@ -1,11 +1,14 @@
 #include "searchui/search_edit.h"
 
+#include <imm.h>
+
 #include <gdiplus.h>
 
 #include "catalog/shell_folders.h"
 #include "fileindex/schedule/index_schedule.h"
 #include "infra/win/gdi_guards.h"
 #include "searchui/categories.h"
+#include "searchui/ime_composition.h"
 #include "searchui/ui_state.h"
 #include "shell/dpi.h"
 #include "shell/settings.h"
@@ -116,6 +119,20 @@ LRESULT CSearchEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         // from elsewhere must start a search all the same.
         LRESULT r = CallDefault(msg, wp, lp);
         ::SendMessageW(::GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(kControlId, EN_CHANGE), reinterpret_cast<LPARAM>(hwnd_));
+        return r;
+    }
+    // The composition is read after the input method's own handling, and
+    // the list refilled without touching the focus or the candidate window.
+    case WM_IME_STARTCOMPOSITION: SetComposition(L""); break;
+    case WM_IME_COMPOSITION: {
+        LRESULT r = CallDefault(msg, wp, lp);
+        if (lp & GCS_RESULTSTR) SetComposition(L"");
+        else if (lp & GCS_COMPSTR) SetComposition(ReadComposition(hwnd_));
+        return r;
+    }
+    case WM_IME_ENDCOMPOSITION: {
+        LRESULT r = CallDefault(msg, wp, lp);
+        SetComposition(L"");
         return r;
     }
     case WM_SIZE: {
@@ -231,4 +248,10 @@ void CSearchEdit::OnProgressTimer() {
         ::KillTimer(hwnd_, kProgressTimer);
         PaintParts();
     }
+}
+
+void CSearchEdit::SetComposition(std::wstring text) {
+    if (text == composition_) return;
+    composition_ = std::move(text);
+    ::SendMessageW(::GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(kControlId, EN_CHANGE), reinterpret_cast<LPARAM>(hwnd_));
 }

@@ -32,6 +32,9 @@ public:
     void SetDpi(int dpi);
     // Draws its icon from `icons` (the result list's) instead of a cache of its own.
     void ShareIcons(IconCache* icons) { icons_ = icons ? icons : &ownIcons_; }
+    // What an input method composes in the edit, not yet committed; empty
+    // while none composes. Each change is told to the parent as EN_CHANGE.
+    const std::wstring& composition() const { return composition_; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -45,11 +48,13 @@ private:
     void FollowProgress();
     void OnProgressTimer();
     void SetIconSource(const wchar_t* text);
+    void SetComposition(std::wstring text);
 
     RECT icon_{}, text_{}, hint_{};
     win::unique_hfont font_;
     COLORREF background_ = RGB(255, 255, 255);
     std::wstring iconSource_;
+    std::wstring composition_;
     IconCache ownIcons_;
     IconCache* icons_ = &ownIcons_;
     bool progressEnded_ = false;

@@ -19,7 +19,7 @@ build() {
   if [ ! -f "$dir/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$ROOT/tests/fuzz/native" -B "$dir" -G Ninja >/dev/null
   fi
-  ninja -C "$dir" -j "${FUZZ_BUILD_JOBS:-2}" >/dev/null
+  ninja -C "$dir" -j "${FUZZ_BUILD_JOBS:-2}" >"$dir/build.log" 2>&1 || { tail -n 40 "$dir/build.log"; return 1; }
 }
 
 targets() {

@@ -2,6 +2,7 @@
 
 #include "searchui/dialogs/dialog_services.h"
 #include "searchui/dialogs/dialogs_res.h"
+#include "searchui/ui_state.h"
 #include "shell/settings.h"
 
 namespace {
@@ -97,11 +98,9 @@ void CInputSettingsGroup::SavePairs(HWND dialog, WORD id) {
     RefreshSearch();
 }
 
-// The box searches its text again, so the list shows what the new way finds.
+// The box searches its text again, so the list shows what the new way finds
+// (an edit notice would not do: the box skips a text that has not changed).
 void CInputSettingsGroup::RefreshSearch() {
-    constexpr int kSearchEditId = 1010;
     HWND search = searchWindow_ ? searchWindow_ : ::FindWindowW(nullptr, L"quendo");
-    if (!search) return;
-    HWND edit = ::GetDlgItem(search, kSearchEditId);
-    ::PostMessageW(search, WM_COMMAND, MAKEWPARAM(kSearchEditId, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+    if (search) ::PostMessageW(search, kMsgSearchAgain, 0, 0);
 }

@@ -97,6 +97,7 @@ FakeSearchWindow::~FakeSearchWindow() { ::DestroyWindow(hwnd_); }
 LRESULT CALLBACK FakeSearchWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<FakeSearchWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self && msg == WM_USER + 11) ++self->topMostRequests;
+    if (self && msg == WM_USER + 15) ++self->searchesAgain;
     if (self && msg == WM_COMMAND && LOWORD(wp) == 1010 && HIWORD(wp) == EN_CHANGE) {
         ++self->editChanges;
         self->lastEditHandle = lp;

@@ -32,6 +32,7 @@ public:
     HWND edit() const { return edit_; }
     int topMostRequests = 0;
     int editChanges = 0;
+    int searchesAgain = 0;
     LPARAM lastEditHandle = 0;
 
 private:

@@ -104,7 +104,7 @@ TEST_F(MoreSettings, SchemeDropDownShowsSavesAndReports) {
     }
     WriteSettingString(L"shuangpin_scheme", L"");
     records_.clear();
-    int changes = search_.editChanges;
+    int changes = search_.searchesAgain;
     Run([&](HWND dlg) {
         Choose(dlg, 2);
         EXPECT_EQ(L"xiaohe", ReadSettingString(L"shuangpin_scheme", L"?"));
@@ -119,7 +119,7 @@ TEST_F(MoreSettings, SchemeDropDownShowsSavesAndReports) {
                                         "Type=OptionChanged&Option=shuangpin_scheme&Action=Close"}),
               records_);
     // The box searches its text again with the new way.
-    EXPECT_EQ(changes + 3, search_.editChanges);
+    EXPECT_EQ(changes + 3, search_.searchesAgain);
 }
 
 TEST_F(MoreSettings, PairBoxesShowSaveInTheirOrderAndReport) {

@@ -156,6 +156,19 @@ opens vsc software "$code"
 opens "studio visual" software "$code"
 opens photshop software "$(lower "c:\\$dir\\adobe\\photoshop.exe")"
 
+# A keyword the user has taught keeps its entry whatever the ways of matching,
+# so the picks these opens taught are forgotten (by a restart without them)
+# before the settings are turned off.
+winctl close quendo
+wait "$pid"
+rm -f "$data"/*_picks.dat
+"$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>&1 &
+pid=$!
+winctl find quendo 60000 || fail "no window titled quendo after the restart"
+win=$(xdotool search --name '^quendo$' | head -n1)
+wait_for 10 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'end OnEditings'" || fail "no first search after the restart"
+read -r _ top right _ <<<"$(winctl rect quendo)"
+
 # Turned off: initials and slips find nothing, words in any order still do.
 ini_set fuzzy_search 0
 finds_nothing vsc software

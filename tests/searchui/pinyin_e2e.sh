@@ -132,6 +132,19 @@ enter_opens jsb "$notepad"
 wait_for 5 bash -c "grep -q -F 'Type=OpenFile&SearchType=software&Index=0&OpenWay=ByReturn&InputText=jsb' '$work/records.txt'" \
   || fail "no OpenFile record with InputText=jsb"
 
+# A keyword the user has taught keeps its entry whatever the ways of matching,
+# so the picks these opens taught are forgotten (by a restart without them)
+# before the settings are turned off.
+winctl close quendo
+wait "$pid"
+rm -f "$data"/*_picks.dat
+"$WINE64" "C:\\$dir\\quendo.exe" >/dev/null 2>&1 &
+pid=$!
+winctl find quendo 60000 || fail "no window titled quendo after the restart"
+win=$(xdotool search --name '^quendo$' | head -n1)
+wait_for 10 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q 'end OnEditings'" || fail "no first search after the restart"
+read -r _ top right _ <<<"$(winctl rect quendo)"
+
 # Turned off, the same keywords find nothing (the forgiving search off too:
 # with it, "ndbg" is one slip from ndb.txt).
 ini_set pinyin_search 0

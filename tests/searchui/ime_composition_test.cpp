@@ -77,6 +77,14 @@ TEST_F(ComposingEdit, ReadsTheCompositionThroughTheInputContext) {
 // grows, the result is committed into the edit, the composition ends.
 TEST_F(ComposingEdit, FollowsTheMessagesOfACompositionInTheirOrder) {
     HWND edit = edit_.hwnd();
+    // A context may be the thread's and outlive the edit of another test:
+    // whatever it still composes is cancelled first.
+    if (HIMC context = ::ImmGetContext(edit)) {
+        ::ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+        ::ImmSetCompositionStringW(context, SCS_SETSTR, nullptr, 0, nullptr, 0);
+        ::ImmReleaseContext(edit, context);
+    }
+    seen_.clear();
     ::SendMessageW(edit, WM_IME_STARTCOMPOSITION, 0, 0);
     EXPECT_TRUE(seen_.empty());
     // Without a composition string in the context the edit reads none.

@@ -10,9 +10,9 @@ set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../searchui/typing_e2e_lib.sh"
 ui=$here/../searchui
 
-winctl() { "$WINE64" "$QUENDO_BIN/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 cleanup() {
   python3 "$ui/x_autorepeat.py" on
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
@@ -20,14 +20,7 @@ cleanup() {
   rm -rf "$install" "$work" "$tree"
 }
 fail() { echo "FAIL: $*"; log | grep -a 'exclusion|' | tail -n 5; cleanup; exit 1; }
-log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" 2>/dev/null; }
-wait_for() {  # seconds command...
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 now_ms() { date +%s%3N; }
-key() { timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"; xdotool key "$@"; }
 type_keyword() {
   winctl settext quendo 1010 ""
   timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
@@ -36,7 +29,6 @@ type_keyword() {
     || fail "typing $1 ran no search"
   sleep 0.5
 }
-launches() { grep -c . "$install/launch.txt" 2>/dev/null || echo 0; }
 not_found() { grep -c -E "Type=ResultNotFound&SearchType=document&InputText=$1(&|\$)" "$work/records.txt"; }
 # Typed, the keyword's first row is its file: Enter opens exactly that.
 opens() {  # keyword path

@@ -9,19 +9,13 @@ set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/typing_e2e_lib.sh"
 
-winctl() { "$WINE64" "$QUENDO_BIN/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 cleanup() {
   python3 "$here/x_autorepeat.py" on
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
   [ -n "${sink:-}" ] && kill "$sink" 2>/dev/null
   rm -rf "$install" "$work"
-}
-fail() { echo "FAIL: $*"; cleanup; exit 1; }
-wait_for() {  # seconds command...
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
 }
 focus() { timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"; }
 searched() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" | grep -c -F "begin OnEditings $1 document|"; }
@@ -95,7 +89,6 @@ for name in "hideme plan.docx" "hideme notes.docx" "plan list.docx"; do
   rows+=("C:\\$dir\\docs\\$name")
 done
 python3 "$here/index_rows.py" add "$db" "${rows[@]}" || fail "no index rows"
-lower() { tr 'A-Z' 'a-z' <<<"$1"; }
 hidden=$(lower "C:\\$dir\\docs\\hideme plan.docx")
 notes=$(lower "C:\\$dir\\docs\\hideme notes.docx")
 list=$(lower "C:\\$dir\\docs\\plan list.docx")

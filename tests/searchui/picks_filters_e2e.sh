@@ -11,21 +11,14 @@ set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/typing_e2e_lib.sh"
 
-winctl() { "$WINE64" "$QUENDO_BIN/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 cleanup() {
   python3 "$here/x_autorepeat.py" on
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
   [ -n "${sink:-}" ] && kill "$sink" 2>/dev/null
   rm -rf "$install" "$work" "${docs_dir:-/nonexistent}/qpicks-$$" "${docs_dir:-/nonexistent}/qfilt-$$"
 }
-fail() { echo "FAIL: $*"; cleanup; exit 1; }
-wait_for() {  # seconds command...
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-key() { timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"; xdotool key "$@"; }
 searched() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" | grep -c -F "begin OnEditings $1 document|"; }
 # Types the keyword into the emptied box, one key at a time as a user does;
 # xdotool cannot type Chinese into the Wine window: such keywords are set.
@@ -79,7 +72,6 @@ wait_for 5 test -s "$work/port" || fail "no record sink"
 docs_dir=$(ls -d "$WINEPREFIX/drive_c/users/$user/"{Documents,"My Documents"} 2>/dev/null | head -n1)
 [ -n "$docs_dir" ] || fail "no documents folder in the prefix"
 win_docs="C:\\users\\$user\\$(basename "$docs_dir")"
-lower() { tr 'A-Z' 'a-z' <<<"$1"; }
 db="$data/document_diagnose.index"
 # Files under the documents folder, stored in this order, best first.
 store() {  # folder names...

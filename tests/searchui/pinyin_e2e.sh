@@ -9,46 +9,14 @@ set -u
 . "$QUENDO_WINE_SCRIPTS/env.sh"
 quendo_wine_env "$QUENDO_WINE_STATE"
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/typing_e2e_lib.sh"
 
-winctl() { "$WINE64" "$QUENDO_BIN/winctl.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 cleanup() {
   python3 "$here/x_autorepeat.py" on
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
   [ -n "${sink:-}" ] && kill "$sink" 2>/dev/null
   [ -n "${link:-}" ] && rm -f "$link"
   rm -rf "$install" "$work" "${docs_dir:-/nonexistent}/qpinyin-$$"
-}
-fail() { echo "FAIL: $*"; cleanup; exit 1; }
-log() { iconv -f GBK -t UTF-8 "$data/quendo.diagnose" 2>/dev/null; }
-wait_for() {  # seconds command...
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-key() { timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"; xdotool key "$@"; }
-# Types the keyword into the emptied box, one key at a time as a user does.
-type_keyword() {
-  winctl settext quendo 1010 ""
-  timeout 3 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-  xdotool type --delay 60 "$1"
-  wait_for 10 bash -c "iconv -f GBK -t UTF-8 '$data/quendo.diagnose' | grep -q -F 'begin OnEditings $1 $2|'" \
-    || fail "typing $1 ran no search in $2"
-  sleep 0.5
-}
-launches() { grep -c . "$install/launch.txt" 2>/dev/null || echo 0; }
-# Enter on the first row: the launcher is asked for exactly `want`.
-enter_opens() {  # keyword want
-  local before; before=$(launches)
-  key Return
-  wait_for 10 bash -c "[ \$(grep -c . '$install/launch.txt' 2>/dev/null || echo 0) -gt $before ]" \
-    || fail "Enter after $1 opened nothing"
-  local got; got=$(tail -n1 "$install/launch.txt" | tr -d '\r"')
-  [ "$got" = "$2" ] || fail "Enter after $1 opened $got, not $2"
-}
-ini_set() {  # key value: the program reads the file at every search
-  iconv -f UTF-16LE -t UTF-8 "$data/quendo.ini" | tr -d '\r' | grep -v "^$1=" | sed 's/^\xef\xbb\xbf//' \
-    | sed "/^\[participation\]/a $1=$2" | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } \
-    >"$work/ini" && cp "$work/ini" "$data/quendo.ini"
 }
 
 python3 "$here/x_autorepeat.py" off || { echo "FAIL: cannot turn off key repeat"; exit 1; }
@@ -79,7 +47,6 @@ for name in 年度报告.docx 会议纪要.txt 重庆旅游.doc 年度总结.doc
   rows+=("$win_docs\\$name")
 done
 python3 "$here/index_rows.py" add "$data/document_diagnose.index" "${rows[@]}" || fail "no index rows"
-lower() { tr 'A-Z' 'a-z' <<<"$1"; }
 
 # 记事本 in the Start menu (CSIDL_PROGRAMS), to notepad.
 winctl shortcut 2 记事本.lnk 'C:\windows\system32\notepad.exe' >/dev/null || fail "no Start-menu shortcut"
@@ -118,7 +85,6 @@ xdotool mousemove $((right - 475 + 12)) $((top + 12)) click 1
 wait_for 5 bash -c "iconv -f UTF-16LE -t UTF-8 '$data/quendo.ini' | grep -q '^SearchType=software'" \
   || fail "software button did not store SearchType"
 notepad='c:\windows\system32\notepad.exe'
-not_found() { grep -c -E "Type=ResultNotFound&SearchType=$1&InputText=$2(&|\$)" "$work/records.txt"; }
 found_jsb() {
   local before; before=$(not_found software jsb)
   winctl settext quendo 1010 ""
